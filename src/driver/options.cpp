@@ -1,0 +1,80 @@
+#include "driver/options.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <ostream>
+
+std::optional<std::array<int32_t, 3>> parseAngleTriple(const std::string& text) {
+    std::array<int32_t, 3> angles{};
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (p == end || *p < '0' || *p > '9') return std::nullopt; // no sign, no blank
+        const auto [next, ec] = std::from_chars(p, end, angles[i]);
+        if (ec != std::errc{} || angles[i] > 360) return std::nullopt;
+        p = next;
+        if (i < 2) {
+            if (p == end || *p != ',') return std::nullopt;
+            ++p;
+        }
+    }
+    if (p != end) return std::nullopt;
+    return angles;
+}
+
+ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
+                           std::ostream& err) {
+    ParsedOptions parsed;
+    Options& o = parsed.options;
+    CLI::App app{"texspin: a textured square spinning in VGA mode 13h. Without options it runs\n"
+                 "the demo in a window until a key is pressed.",
+                 "texspin"};
+    app.get_formatter()->column_width(26);
+
+    std::string frame;
+    app.add_option("--texture", o.texture, "PCX texture file (default: s_brivel.pcx)");
+    app.add_option("--frame", frame, "draw one frame at spin angles X,Y,Z (0..360) to --output");
+    app.add_option("--output", o.output, "PNG file written by --frame");
+    app.add_flag("--headless", o.headless, "run the frame loop without a window");
+    app.add_option("--frames", o.frames, "with --headless: stop after N frames");
+    app.add_option("--dump", o.dumpDir, "with --headless: write every frame as DIR/frame-NNNNN.png");
+    app.add_option("--seed", o.seed, "seed for the spin speeds (default: the clock)");
+    app.add_option("--scale", o.scale, "window size as a multiple of 320x240")
+        ->check(CLI::Range(1, 16));
+    app.add_flag("--fullscreen", o.fullscreen, "fill the desktop");
+    app.add_flag("--square-pixels", o.squarePixels, "show 320x200 without the 4:3 stretch");
+    app.add_option("--fps", o.fps, "pace at N frames per second; 0 runs unpaced")
+        ->check(CLI::Range(0, 1000));
+
+    auto fail = [&](const std::string& message) {
+        err << "texspin: " << message << '\n';
+        parsed.exit = true;
+        parsed.exitCode = 2;
+        return parsed;
+    };
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        parsed.exit = true;
+        return parsed;
+    } catch (const CLI::ParseError& e) {
+        return fail(e.what());
+    }
+
+    if (!frame.empty() || app.count("--frame")) {
+        o.frame = parseAngleTriple(frame);
+        if (!o.frame) return fail("--frame needs three whole numbers 0..360 as X,Y,Z, got '" +
+                                  frame + "'");
+        if (o.output.empty()) return fail("--frame needs --output FILE.png");
+        if (o.headless) return fail("--frame and --headless cannot be combined");
+    } else if (app.count("--output")) {
+        return fail("--output is only used with --frame");
+    }
+    if (o.headless && !app.count("--frames")) return fail("--headless needs --frames N");
+    if (!o.headless && (app.count("--frames") || app.count("--dump")))
+        return fail("--frames and --dump are only used with --headless");
+    return parsed;
+}

@@ -1,0 +1,2 @@
+// Placeholder: the texture generator lands with the loader.
+int main() { return 0; }
