@@ -9,13 +9,17 @@
 namespace {
 
 class AngleTablesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { buildAngleTables(tables); }
     AngleTables tables;
 };
 
-float sineAt(const AngleTables& t, int k) { return t.sineTable[static_cast<std::size_t>(k)]; }
-float cosineAt(const AngleTables& t, int k) { return t.cosineTable[static_cast<std::size_t>(k)]; }
+float sineAt(const AngleTables& t, int k) {
+    return t.sineTable[static_cast<std::size_t>(k)];
+}
+float cosineAt(const AngleTables& t, int k) {
+    return t.cosineTable[static_cast<std::size_t>(k)];
+}
 
 TEST_F(AngleTablesTest, EntriesAreTheFloatsNearestTheStatedValues) {
     struct Case {
@@ -26,9 +30,7 @@ TEST_F(AngleTablesTest, EntriesAreTheFloatsNearestTheStatedValues) {
         {2100, 0.017452406, 0.99984771}, // +1.00 degree, the scene's step
         {0, -0.34202015, 0.93969262},    // -20.00 degrees
         {3999, 0.34185612, 0.93975228},  // +19.99 degrees, the last entry
-        {1999, -0.00017453292, 1.0},
-        {2001, 0.00017453292, 1.0},
-        {2000, 0.0, 1.0},
+        {1999, -0.00017453292, 1.0},     {2001, 0.00017453292, 1.0}, {2000, 0.0, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
@@ -57,7 +59,7 @@ TEST_F(AngleTablesTest, StoredConstantsDifferFromExactAnglesInFourSineEntries) {
 }
 
 class RotationTest : public AngleTablesTest {
-protected:
+  protected:
     float c() const { return cosineAt(tables, 2100); }
     float s() const { return sineAt(tables, 2100); }
 };
@@ -101,7 +103,9 @@ TEST_F(RotationTest, FullTurnReturnsNearIdentity) {
     EXPECT_EQ(o.at(0, 0), 1.0f);
     EXPECT_EQ(o.at(0, 1), 0.0f);
     EXPECT_EQ(o.at(0, 2), 0.0f);
-    for (int i = 0; i < 9; ++i) EXPECT_NEAR(o.m[static_cast<std::size_t>(i)], kIdentity.m[static_cast<std::size_t>(i)], 5e-6);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(o.m[static_cast<std::size_t>(i)], kIdentity.m[static_cast<std::size_t>(i)],
+                    5e-6);
     // c^2 + s^2 exceeds 1 slightly in floats, so the diagonal creeps above 1.
     EXPECT_GT(o.at(1, 1), 1.000004f);
     EXPECT_GT(o.at(2, 2), 1.000004f);

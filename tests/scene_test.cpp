@@ -18,7 +18,7 @@ std::vector<Vertex> face(const FaceArray& x, const FaceArray& y, const FaceArray
 }
 
 class SceneTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         buildAngleTables(tables);
         initScene(scene, texture.data());
@@ -54,11 +54,8 @@ TEST_F(SceneTest, FirstFrameVerticesAndVertexMatrices) {
 
 TEST_F(SceneTest, SpunFrameVertices) {
     transform(3, 2, 2);
-    const std::vector<Vertex> front{{-147, -131, 491},
-                                    {-137, 148, 477},
-                                    {142, 138, 487},
-                                    {132, -140, 502},
-                                    {-147, -131, 491}};
+    const std::vector<Vertex> front{
+        {-147, -131, 491}, {-137, 148, 477}, {142, 138, 487}, {132, -140, 502}, {-147, -131, 491}};
     EXPECT_EQ(face(scene.frontX, scene.frontY, scene.frontZ), front);
     EXPECT_EQ(face(scene.backX, scene.backY, scene.backZ),
               std::vector<Vertex>(front.rbegin(), front.rend()));

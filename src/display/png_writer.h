@@ -11,4 +11,6 @@ bool writeIndexedPng(const std::string& path, const BackBuffer& frame, const Pal
                      std::string& error);
 
 // The 8-bit intensity that a 6-bit palette component stands for (63 becomes 255).
-inline uint8_t expand6To8(uint8_t v) { return static_cast<uint8_t>((v << 2) | (v >> 4)); }
+inline uint8_t expand6To8(uint8_t v) {
+    return static_cast<uint8_t>((v << 2) | (v >> 4));
+}

@@ -33,19 +33,25 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     app.get_formatter()->column_width(26);
 
     std::string frame;
-    app.add_option("--texture", o.texture, "PCX texture file (default: s_brivel.pcx)");
-    app.add_option("--frame", frame, "draw one frame at spin angles X,Y,Z (0..360) to --output");
-    app.add_option("--output", o.output, "PNG file written by --frame");
+    app.add_option("--texture", o.texture, "PCX texture file (default: s_brivel.pcx)")
+        ->type_name("FILE");
+    app.add_option("--frame", frame, "draw one frame at spin angles X,Y,Z (0..360) to --output")
+        ->type_name("X,Y,Z");
+    app.add_option("--output", o.output, "PNG file written by --frame")->type_name("FILE");
     app.add_flag("--headless", o.headless, "run the frame loop without a window");
-    app.add_option("--frames", o.frames, "with --headless: stop after N frames");
-    app.add_option("--dump", o.dumpDir, "with --headless: write every frame as DIR/frame-NNNNN.png");
-    app.add_option("--seed", o.seed, "seed for the spin speeds (default: the clock)");
+    app.add_option("--frames", o.frames, "with --headless: stop after N frames")->type_name("N");
+    app.add_option("--dump", o.dumpDir, "with --headless: write every frame as DIR/frame-NNNNN.png")
+        ->type_name("DIR");
+    app.add_option("--seed", o.seed, "seed for the spin speeds (default: the clock)")
+        ->type_name("S");
     app.add_option("--scale", o.scale, "window size as a multiple of 320x240")
-        ->check(CLI::Range(1, 16));
+        ->type_name("N")
+        ->check(CLI::Range(1, 16).description(""));
     app.add_flag("--fullscreen", o.fullscreen, "fill the desktop");
     app.add_flag("--square-pixels", o.squarePixels, "show 320x200 without the 4:3 stretch");
     app.add_option("--fps", o.fps, "pace at N frames per second; 0 runs unpaced")
-        ->check(CLI::Range(0, 1000));
+        ->type_name("N")
+        ->check(CLI::Range(0, 1000).description(""));
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';
@@ -66,8 +72,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
 
     if (!frame.empty() || app.count("--frame")) {
         o.frame = parseAngleTriple(frame);
-        if (!o.frame) return fail("--frame needs three whole numbers 0..360 as X,Y,Z, got '" +
-                                  frame + "'");
+        if (!o.frame)
+            return fail("--frame needs three whole numbers 0..360 as X,Y,Z, got '" + frame + "'");
         if (o.output.empty()) return fail("--frame needs --output FILE.png");
         if (o.headless) return fail("--frame and --headless cannot be combined");
     } else if (app.count("--output")) {

@@ -37,8 +37,7 @@ struct ParsedOptions {
 
 // Parses the command line. --help prints the usage on out (exit 0); a bad option or value
 // prints one line on err (exit 2).
-ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
-                           std::ostream& err);
+ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
 
 // "X,Y,Z", each a whole number 0..360.
 std::optional<std::array<int32_t, 3>> parseAngleTriple(const std::string& text);

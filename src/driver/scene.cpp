@@ -44,8 +44,8 @@ void transformCorners(Scene& scene) {
         // Sums in double in the order of the brackets; the conversions truncate toward zero.
         const auto vx = static_cast<int32_t>((o.at(0, 0) * x + o.at(0, 1) * y) + k0);
         const auto vy = static_cast<int32_t>((o.at(1, 0) * x + o.at(1, 1) * y) + k1);
-        const auto vz = static_cast<int32_t>(((o.at(2, 0) * x + o.at(2, 1) * y) + k2) +
-                                             viewDistance);
+        const auto vz =
+            static_cast<int32_t>(((o.at(2, 0) * x + o.at(2, 1) * y) + k2) + viewDistance);
         scene.frontX[i] = vx;
         scene.frontY[i] = vy;
         scene.frontZ[i] = vz;
@@ -66,8 +66,8 @@ Mat3 faceVertexMatrix(const FaceArray& x, const FaceArray& y, const FaceArray& z
     return v;
 }
 
-void drawScene(Scene& scene, const AngleTables& tables, RenderState& render,
-               BackBuffer& backBuffer, int32_t spinX, int32_t spinY, int32_t spinZ) {
+void drawScene(Scene& scene, const AngleTables& tables, RenderState& render, BackBuffer& backBuffer,
+               int32_t spinX, int32_t spinY, int32_t spinZ) {
     buildOrientation(tables, scene.object, spinX, spinY, spinZ);
     transformCorners(scene);
     drawFace(scene, render, backBuffer, scene.frontX, scene.frontY, scene.frontZ, frontTexCoords);

@@ -50,8 +50,8 @@ Mat3 faceVertexMatrix(const FaceArray& x, const FaceArray& y, const FaceArray& z
 
 // One frame's scene: orientation, vertex transform, then the front face and the back face
 // drawn into backBuffer. Leaves the orientation rotated.
-void drawScene(Scene& scene, const AngleTables& tables, RenderState& render,
-               BackBuffer& backBuffer, int32_t spinX, int32_t spinY, int32_t spinZ);
+void drawScene(Scene& scene, const AngleTables& tables, RenderState& render, BackBuffer& backBuffer,
+               int32_t spinX, int32_t spinY, int32_t spinZ);
 
 // Puts the orientation back to that of initialScene (the identity).
 void resetOrientation(Scene& scene);

@@ -8,6 +8,6 @@
 struct SceneObject {
     int32_t texWidth = 128;
     int32_t texHeight = 128;
-    Mat3 orientation = kIdentity; // object-to-view rotation; row r gives view coordinate r
+    Mat3 orientation = kIdentity;    // object-to-view rotation; row r gives view coordinate r
     const uint8_t* texels = nullptr; // the texture, row stride 128
 };

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "driver/options.h"
+
+namespace {
+
+ParsedOptions parse(std::vector<const char*> args, std::string* errText = nullptr) {
+    args.insert(args.begin(), "texspin");
+    std::ostringstream out, err;
+    ParsedOptions p = parseOptions(static_cast<int>(args.size()), args.data(), out, err);
+    if (errText) *errText = err.str();
+    return p;
+}
+
+TEST(OptionsTest, NoArgumentsIsTheDemo) {
+    const ParsedOptions p = parse({});
+    EXPECT_FALSE(p.exit);
+    EXPECT_EQ(p.options.texture, "s_brivel.pcx");
+    EXPECT_FALSE(p.options.frame);
+    EXPECT_FALSE(p.options.headless);
+    EXPECT_FALSE(p.options.seed);
+    EXPECT_FALSE(p.options.fps);
+}
+
+TEST(OptionsTest, AngleTriples) {
+    using Triple = std::array<int32_t, 3>;
+    EXPECT_EQ(parseAngleTriple("0,0,0"), (Triple{0, 0, 0}));
+    EXPECT_EQ(parseAngleTriple("360,89,1"), (Triple{360, 89, 1}));
+    for (const char* bad : {"", "1,2", "1,2,3,4", "361,0,0", "-1,0,0", "+1,0,0", "1.5,0,0",
+                            "1, 2,3", "a,b,c", "1,2,3,", "99999999999,0,0"})
+        EXPECT_FALSE(parseAngleTriple(bad)) << bad;
+}
+
+TEST(OptionsTest, BadCommandLinesExitWithTwoAndOneLine) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--bogus"},
+        {"--frame", "1,2,3"}, // no --output
+        {"--frame", "400,0,0", "--output", "f.png"},
+        {"--frame"},           // missing value
+        {"--output", "f.png"}, // --output without --frame
+        {"--headless"},        // no --frames
+        {"--headless", "--frames", "x"},
+        {"--frames", "3"}, // --frames without --headless
+        {"--seed", "-1"},
+        {"--scale", "0"},
+        {"--fps", "-5"},
+    };
+    for (const auto& args : bad) {
+        std::string err;
+        const ParsedOptions p = parse(args, &err);
+        EXPECT_TRUE(p.exit) << args[0];
+        EXPECT_EQ(p.exitCode, 2) << args[0];
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST(OptionsTest, GoodCommandLines) {
+    ParsedOptions p = parse({"--frame", "3,2,2", "--output", "f.png", "--texture", "t.pcx"});
+    ASSERT_FALSE(p.exit);
+    EXPECT_EQ(p.options.frame, (std::array<int32_t, 3>{3, 2, 2}));
+    EXPECT_EQ(p.options.output, "f.png");
+    EXPECT_EQ(p.options.texture, "t.pcx");
+
+    p = parse({"--headless", "--frames", "5", "--seed", "4294967295", "--dump", "d"});
+    ASSERT_FALSE(p.exit);
+    EXPECT_EQ(p.options.frames, 5u);
+    EXPECT_EQ(p.options.seed, 4294967295u);
+    EXPECT_EQ(p.options.dumpDir, "d");
+
+    p = parse({"--help"});
+    EXPECT_TRUE(p.exit);
+    EXPECT_EQ(p.exitCode, 0);
+}
+
+} // namespace
