@@ -1,0 +1,125 @@
+// Arbitrary geometry through the renderer: vertex arrays and counts into clipAndProject,
+// screen polygons and matrices (NaN and infinities included) into drawTexturedPolygon, and
+// whole frames at any spin angles. Pixels may change only inside the clip window; every
+// buffer is its own heap block of exact size, so AddressSanitizer sees any stray access.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <bit>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "driver/scene.h"
+#include "render/renderer.h"
+
+namespace {
+
+constexpr uint8_t kSentinel = 0xFF; // never a texel value here
+
+Mat3 fuzzMatrix(FuzzedDataProvider& in) {
+    Mat3 m;
+    for (float& v : m.m) {
+        // Mostly small whole numbers, sometimes any bit pattern.
+        if (in.ConsumeBool())
+            v = static_cast<float>(in.ConsumeIntegralInRange<int32_t>(-1024, 1024));
+        else
+            v = std::bit_cast<float>(in.ConsumeIntegral<uint32_t>());
+    }
+    return m;
+}
+
+int32_t fuzzCoordinate(FuzzedDataProvider& in) {
+    return in.ConsumeBool() ? in.ConsumeIntegralInRange<int32_t>(-1000, 1000)
+                            : in.ConsumeIntegral<int32_t>();
+}
+
+ClipWindow fuzzClipWindow(FuzzedDataProvider& in) {
+    if (in.ConsumeBool()) return ClipWindow{};
+    ClipWindow c;
+    c.clipXMin = in.ConsumeIntegralInRange<int32_t>(0, kScreenWidth - 1);
+    c.clipXMax = in.ConsumeIntegralInRange<int32_t>(c.clipXMin, kScreenWidth - 1);
+    c.clipYMin = in.ConsumeIntegralInRange<int32_t>(0, kScreenHeight - 1);
+    c.clipYMax = in.ConsumeIntegralInRange<int32_t>(c.clipYMin, kScreenHeight - 1);
+    return c;
+}
+
+void checkOutsideUntouched(const BackBuffer& frame, const ClipWindow& clip) {
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x) {
+            const bool inside =
+                x >= clip.clipXMin && x <= clip.clipXMax && y >= clip.clipYMin && y <= clip.clipYMax;
+            if (!inside && frame[static_cast<std::size_t>(y * kScreenWidth + x)] != kSentinel)
+                std::abort();
+        }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+
+    auto texture = std::make_unique<Texture>();
+    for (uint8_t& t : *texture) t = static_cast<uint8_t>(in.ConsumeIntegral<uint8_t>() & 0x7F);
+    auto frame = std::make_unique<BackBuffer>();
+    frame->fill(kSentinel);
+    auto render = std::make_unique<RenderState>();
+    render->clip = fuzzClipWindow(in);
+
+    SceneObject object;
+    object.texels = texture->data();
+
+    switch (in.ConsumeIntegralInRange<int>(0, 2)) {
+    case 0: { // clip and project any closed polygon, then draw it
+        const uint8_t count = in.ConsumeIntegral<uint8_t>();
+        const std::size_t n = std::size_t{count} + 1;
+        std::vector<int32_t> x(n), y(n), z(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            x[i] = fuzzCoordinate(in);
+            y[i] = fuzzCoordinate(in);
+            z[i] = fuzzCoordinate(in);
+        }
+        if (in.ConsumeBool()) { // as callers pass it: the last entry closes the outline
+            x[count] = x[0];
+            y[count] = y[0];
+            z[count] = z[0];
+        }
+        const Mat3 inverse = fuzzMatrix(in);
+        const Mat3 vertices = fuzzMatrix(in);
+        if (clipAndProject(render->poly, x.data(), y.data(), z.data(), count) == 1) {
+            if (render->poly.polyCount > 8) std::abort();
+            drawTexturedPolygon(*render, *frame, render->poly.polyX.data(),
+                                render->poly.polyY.data(), render->poly.polyCount, object,
+                                inverse, vertices);
+        }
+        break;
+    }
+    case 1: { // any screen polygon of up to 8 vertices, any matrices
+        const uint8_t count = in.ConsumeIntegralInRange<uint8_t>(0, 8);
+        auto polyX = std::make_unique<int32_t[]>(9);
+        auto polyY = std::make_unique<int32_t[]>(9);
+        for (int i = 0; i < 9; ++i) {
+            polyX[i] = fuzzCoordinate(in);
+            polyY[i] = fuzzCoordinate(in);
+        }
+        const Mat3 inverse = fuzzMatrix(in);
+        const Mat3 vertices = fuzzMatrix(in);
+        drawTexturedPolygon(*render, *frame, polyX.get(), polyY.get(), count, object, inverse,
+                            vertices);
+        break;
+    }
+    default: { // a whole frame of the scene at any angles
+        auto tables = std::make_unique<AngleTables>();
+        buildAngleTables(*tables);
+        auto scene = std::make_unique<Scene>();
+        initScene(*scene, texture->data());
+        const int32_t sx = in.ConsumeIntegralInRange<int32_t>(0, 360);
+        const int32_t sy = in.ConsumeIntegralInRange<int32_t>(0, 360);
+        const int32_t sz = in.ConsumeIntegralInRange<int32_t>(0, 360);
+        drawScene(*scene, *tables, *render, *frame, sx, sy, sz);
+        break;
+    }
+    }
+    checkOutsideUntouched(*frame, render->clip);
+    return 0;
+}
