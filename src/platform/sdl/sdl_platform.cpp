@@ -1,4 +1,345 @@
-// Placeholder until the window backend lands.
+// The demo in an SDL2 window. The 320 x 200 frame is shown 4:3 (stretched to 320 x 240, as
+// on a VGA monitor) or with square pixels, scaled nearest-neighbour and letterboxed.
 #include "platform/sdl/sdl_platform.h"
 
-int runWindowed(const Options&) { return 0; }
+#include <SDL.h>
+
+#include <array>
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+
+#include "display/png_writer.h"
+#include "driver/frame_loop.h"
+#include "platform/platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kDefaultFps = 70; // the refresh rate of VGA mode 13h
+
+// How presents are timed. With vsync the present itself waits for the display; the first
+// presents are measured to make sure it really does, since some drivers and virtual displays
+// grant vsync and return at once. Without it the backend sleeps to a fixed frame rate.
+struct Pacing {
+    enum class Mode { measuring, vsync, self, unpaced };
+    Mode mode = Mode::unpaced;
+    Clock::duration framePeriod{};   // self-paced frame time
+    Clock::duration refreshPeriod{}; // the display's refresh, for the vsync check
+    Clock::time_point deadline{};
+    Clock::time_point lastPresent{};
+    int presents = 0;
+    Clock::time_point measureStart{};
+};
+
+constexpr int kMeasureSkip = 2;      // presents that may be slow while the window appears
+constexpr int kMeasureIntervals = 8; // presents measured after those
+
+Clock::duration periodOf(int fps) {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
+}
+
+void startSelfPacing(Pacing& pacing, int fps, Clock::time_point now) {
+    pacing.mode = Pacing::Mode::self;
+    pacing.framePeriod = periodOf(fps);
+    pacing.deadline = now;
+}
+
+// Called right after each present.
+void pace(Pacing& pacing) {
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point previous = pacing.lastPresent;
+    ++pacing.presents;
+    switch (pacing.mode) {
+    case Pacing::Mode::unpaced:
+        break;
+    case Pacing::Mode::self:
+        pacing.deadline += pacing.framePeriod;
+        if (pacing.deadline < now)
+            pacing.deadline = now; // fell behind: carry on from here, without a burst
+        else
+            std::this_thread::sleep_until(pacing.deadline);
+        break;
+    case Pacing::Mode::measuring:
+        if (pacing.presents == kMeasureSkip) {
+            pacing.measureStart = now;
+        } else if (pacing.presents == kMeasureSkip + kMeasureIntervals) {
+            // Presents that wait for the display come one refresh apart; far quicker ones
+            // do not wait at all.
+            const auto average = (now - pacing.measureStart) / kMeasureIntervals;
+            if (average < pacing.refreshPeriod / 2)
+                startSelfPacing(pacing, kDefaultFps, now);
+            else
+                pacing.mode = Pacing::Mode::vsync;
+        }
+        break;
+    case Pacing::Mode::vsync:
+        // A present that stops waiting later on (a hidden window, say) must not turn the loop
+        // into a busy one: never more than the default rate then.
+        if (now - previous < pacing.refreshPeriod / 2)
+            std::this_thread::sleep_until(previous + periodOf(kDefaultFps));
+        break;
+    }
+    pacing.lastPresent = Clock::now();
+}
+
+// Keys that put nothing into the keyboard buffer of the original machine: the modifiers, the
+// lock keys, Pause and Print Screen.
+bool producesNoKeystroke(SDL_Scancode code) {
+    switch (code) {
+    case SDL_SCANCODE_UNKNOWN:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_LGUI:
+    case SDL_SCANCODE_RGUI:
+    case SDL_SCANCODE_MODE:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK:
+    case SDL_SCANCODE_PAUSE:
+    case SDL_SCANCODE_PRINTSCREEN:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isAltEnter(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    return (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
+           (key.keysym.mod & KMOD_ALT) != 0;
+}
+
+// The largest rectangle of the picture's shape that fits the output, centred.
+SDL_Rect letterbox(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight) {
+    SDL_Rect r{0, 0, outputWidth, outputHeight};
+    if (int64_t{outputWidth} * pictureHeight <= int64_t{outputHeight} * pictureWidth)
+        r.h = static_cast<int>(int64_t{outputWidth} * pictureHeight / pictureWidth);
+    else
+        r.w = static_cast<int>(int64_t{outputHeight} * pictureWidth / pictureHeight);
+    r.x = (outputWidth - r.w) / 2;
+    r.y = (outputHeight - r.h) / 2;
+    return r;
+}
+
+struct SdlPlatform final : Platform {
+    explicit SdlPlatform(const Options& o) : options(o) {}
+    ~SdlPlatform() override { closeWindow(); }
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    void setVideoMode(uint8_t mode) override {
+        colours.fill(0xFF000000u); // a mode set resets the colour table
+        if (mode == kModeGraphics) {
+            if (!window) openWindow();
+            if (renderer) showBlack();
+        } else {
+            closeWindow();
+        }
+    }
+
+    void setPalette(const Palette& palette) override {
+        for (std::size_t k = 0; k < colours.size(); ++k) {
+            // The colour table keeps 6 bits of each component, expanded to 8 for the screen.
+            const uint32_t r = expand6To8(palette[3 * k] & 63);
+            const uint32_t g = expand6To8(palette[3 * k + 1] & 63);
+            const uint32_t b = expand6To8(palette[3 * k + 2] & 63);
+            colours[k] = 0xFF000000u | r << 16 | g << 8 | b;
+        }
+    }
+
+    void presentFrame(const BackBuffer& frame) override {
+        if (!renderer) return;
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+            for (int y = 0; y < kScreenHeight; ++y) {
+                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                        static_cast<std::ptrdiff_t>(y) * pitch);
+                const uint8_t* source = frame.data() + static_cast<std::size_t>(y) * kScreenWidth;
+                for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
+            }
+            SDL_UnlockTexture(texture);
+        }
+        draw();
+        pace(pacing);
+    }
+
+    bool keyWaiting() override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) handle(event);
+        return keySeen || !error.empty();
+    }
+
+    uint16_t clockMilliseconds() override {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        return static_cast<uint16_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
+    }
+
+    void handle(const SDL_Event& event) {
+        switch (event.type) {
+        case SDL_QUIT:
+            keySeen = true;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) keySeen = true;
+            break;
+        case SDL_KEYDOWN:
+            if (isAltEnter(event.key)) {
+                if (!event.key.repeat) toggleFullscreen();
+            } else if (!producesNoKeystroke(event.key.keysym.scancode)) {
+                keySeen = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    void openWindow() {
+        const int pictureHeight = options.squarePixels ? kScreenHeight : 240;
+        const int scale = options.scale > 0 ? options.scale : 3;
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window = SDL_CreateWindow("texspin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  scale * kScreenWidth, scale * pictureHeight, flags);
+        if (!window) return fail("cannot open a window");
+
+        const bool wantVsync = !options.fps;
+        renderer = SDL_CreateRenderer(window, -1, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        if (!renderer) return fail("cannot draw into the window");
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                    kScreenWidth, kScreenHeight);
+        if (!texture) return fail("cannot draw into the window");
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        SDL_StopTextInput();
+
+        SDL_RendererInfo info{};
+        SDL_GetRendererInfo(renderer, &info);
+        const Clock::time_point now = Clock::now();
+        if (options.fps) {
+            if (*options.fps > 0) startSelfPacing(pacing, *options.fps, now);
+        } else if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
+            SDL_DisplayMode display{};
+            int refresh = 60;
+            if (SDL_GetWindowDisplayMode(window, &display) == 0 && display.refresh_rate > 0)
+                refresh = display.refresh_rate;
+            pacing.mode = Pacing::Mode::measuring;
+            pacing.refreshPeriod = periodOf(refresh);
+        } else {
+            startSelfPacing(pacing, kDefaultFps, now);
+        }
+    }
+
+    void closeWindow() {
+        if (texture) SDL_DestroyTexture(texture);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+        texture = nullptr;
+        renderer = nullptr;
+        window = nullptr;
+    }
+
+    void fail(const char* what) {
+        error = std::string(what) + ": " + SDL_GetError();
+        closeWindow();
+    }
+
+    void toggleFullscreen() {
+        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+
+    // The screen shows colour 0 until the first frame.
+    void showBlack() {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderPresent(renderer);
+    }
+
+    void draw() {
+        int width = 0, height = 0;
+        if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+        const SDL_Rect target =
+            letterbox(width, height, kScreenWidth, options.squarePixels ? kScreenHeight : 240);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_RenderCopy(renderer, texture, nullptr, &target);
+        SDL_RenderPresent(renderer);
+    }
+
+    const Options& options;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::array<uint32_t, 256> colours{};
+    Pacing pacing;
+    bool keySeen = false;
+    std::string error; // the window could not be opened; the loop ends at the first key test
+};
+
+// Drivers that show nothing to anyone: a run on them is only wanted when asked for by name.
+bool isInvisibleDriver(const char* name) {
+    return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+           std::strcmp(name, "evdev") == 0; // the dummy display with raw keyboard input
+}
+
+// Starts SDL's video on the first driver that reaches a display. A driver named in
+// SDL_VIDEODRIVER is used as it is; otherwise the invisible ones are never tried, and nor is
+// Wayland without XDG_RUNTIME_DIR, where it cannot connect and only prints a complaint.
+bool initVideo(std::string& error) {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        error = SDL_GetError();
+        return false;
+    }
+    const char* runtimeDir = SDL_getenv("XDG_RUNTIME_DIR");
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || isInvisibleDriver(name)) continue;
+        if (std::strcmp(name, "wayland") == 0 && !(runtimeDir && *runtimeDir)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        if (error.empty()) error = SDL_GetError();
+    }
+    if (error.empty()) error = "no video driver";
+    return false;
+}
+
+} // namespace
+
+int runWindowed(const Options& options) {
+    std::string error;
+    if (!initVideo(error)) {
+        std::cerr << "texspin: no display to open a window on (" << error
+                  << "); use --headless to run without one\n";
+        SDL_Quit();
+        return 1;
+    }
+
+    int status = 0;
+    {
+        SdlPlatform platform(options);
+        FrameLoopConfig config;
+        config.textureFile = options.texture;
+        config.seed = options.seed;
+        status = runFrameLoop(platform, config, std::cerr);
+        if (!platform.error.empty()) {
+            std::cerr << "texspin: " << platform.error << "; use --headless to run without a "
+                      << "window\n";
+            status = 1;
+        }
+    }
+    SDL_Quit();
+    return status;
+}

@@ -1,0 +1,40 @@
+#include "platform/headless_platform.h"
+
+#include <chrono>
+#include <cstdio>
+#include <utility>
+
+#include "display/png_writer.h"
+
+HeadlessPlatform::HeadlessPlatform(uint64_t frameCount, std::string dumpFolder)
+    : frames(frameCount), dumpDir(std::move(dumpFolder)) {}
+
+void HeadlessPlatform::setVideoMode(uint8_t) {
+    palette.fill(0); // a mode set resets the colour table
+}
+
+void HeadlessPlatform::setPalette(const Palette& newPalette) {
+    palette = newPalette;
+}
+
+void HeadlessPlatform::presentFrame(const BackBuffer& frame) {
+    const uint64_t index = presented++;
+    if (dumpDir.empty() || !error.empty()) return;
+    writeIndexedPng(dumpDir + "/" + dumpFileName(index), frame, palette, error);
+}
+
+bool HeadlessPlatform::keyWaiting() {
+    return presented >= frames || !error.empty();
+}
+
+uint16_t HeadlessPlatform::clockMilliseconds() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000;
+    return static_cast<uint16_t>(ms);
+}
+
+std::string dumpFileName(uint64_t index) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05llu.png", static_cast<unsigned long long>(index));
+    return name;
+}
