@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# The SDL2 window for real, on a private Xvfb display: the window opens at 960 x 720 and shows
+# the spinning square at 4:3, a key press ends the program with status 0 within two seconds,
+# and without a display the program says so and exits with 1.
+#
+#   sdl_window_test.sh TEXSPIN SCREEN_CHECK TEXTURE
+#
+# Exit status 77 (skipped) when Xvfb is not installed.
+set -u
+
+texspin=$1
+screen_check=$2
+texture=$3
+seed=1
+
+if ! command -v Xvfb >/dev/null; then
+    echo "Xvfb is not installed: skipped"
+    exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+texspin_pid=
+cleanup() {
+    [ -n "$texspin_pid" ] && kill "$texspin_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+# The windowing libraries keep allocations until exit; they are not ours to report.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+# No display: one line that suggests --headless, exit status 1.
+env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$texspin" --texture "$texture" \
+    >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+status=$?
+[ "$status" -eq 1 ] || fail "without a display the exit status is $status, not 1"
+[ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay.err")"
+grep -q -- '--headless' "$work/nodisplay.err" || fail "no hint at --headless: $(cat "$work/nodisplay.err")"
+
+# A private display: Xvfb picks a free number and writes it to the file when it is ready.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# Ten frames a second keep the frame number small, so the checker finds it quickly.
+"$texspin" --texture "$texture" --seed "$seed" --fps 10 >"$work/texspin.out" 2>"$work/texspin.err" &
+texspin_pid=$!
+window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+
+# The first presents may still be on their way: a few tries, a moment apart.
+matched=
+for _ in 1 2 3; do
+    sleep 0.4
+    /usr/bin/import -window "$window" -depth 8 "ppm:$work/shot.ppm" 2>>"$work/import.log" ||
+        continue
+    if "$screen_check" "$work/shot.ppm" "$texture" "$seed" 1000 >"$work/check.out" 2>&1; then
+        matched=yes
+        break
+    fi
+done
+cat "$work/check.out"
+[ -n "$matched" ] || fail "the window does not show the square"
+
+# A key press ends the program with status 0 within two seconds.
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key space
+for _ in $(seq 40); do
+    kill -0 "$texspin_pid" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$texspin_pid" 2>/dev/null && fail "still running two seconds after the key press"
+wait "$texspin_pid"
+status=$?
+texspin_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after the key press: $(cat "$work/texspin.err")"
+echo "PASS"
