@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "display/back_buffer.h"
+#include "display/pcx.h"
 #include "display/png_writer.h"
 #include "driver/commands.h"
 #include "driver/frame_loop.h"
@@ -19,6 +20,7 @@
 namespace {
 
 const std::string kMissingTexture = "no-such-texture.pcx";
+const std::string kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
 
 // Records every call; answers that a key is waiting once keyAfter frames were presented.
 struct ScriptedPlatform final : Platform {
@@ -52,11 +54,12 @@ struct ScriptedPlatform final : Platform {
     Palette palette{};
 };
 
-// The frame for the given spins, drawn from fresh records with an all-zero texture.
+// The frame for the given spins, drawn from fresh records with the committed texture.
 BackBuffer referenceFrame(int32_t sx, int32_t sy, int32_t sz) {
     auto tables = std::make_unique<AngleTables>();
     buildAngleTables(*tables);
     Texture texture{};
+    loadPcxTexture(kTexture.c_str(), texture);
     Scene scene;
     initScene(scene, texture.data());
     RenderState render;
@@ -141,7 +144,7 @@ TEST(FrameLoopTest, EachPassTestsTheKeyThenPresentsOnceFirstFrameUnrotated) {
     auto state = std::make_unique<FrameLoopState>();
     platform.state = state.get();
     std::ostringstream err;
-    startFrameLoop(platform, *state, FrameLoopConfig{kMissingTexture, 1}, err);
+    startFrameLoop(platform, *state, FrameLoopConfig{kTexture, 1}, err);
     while (runFramePass(platform, *state)) {
     }
     EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 13", "palette", "key", "present",
@@ -206,7 +209,7 @@ TEST(FrameLoopTest, OneSeedGivesTheSameRunTwice) {
         auto state = std::make_unique<FrameLoopState>();
         platform.state = state.get();
         std::ostringstream err;
-        startFrameLoop(platform, *state, FrameLoopConfig{kMissingTexture, seed}, err);
+        startFrameLoop(platform, *state, FrameLoopConfig{kTexture, seed}, err);
         while (runFramePass(platform, *state)) {
         }
         return platform;
@@ -242,7 +245,7 @@ class HeadlessTest : public ::testing::Test {
         o.frames = frames;
         o.dumpDir = dump.string();
         o.seed = 7;
-        o.texture = kMissingTexture;
+        o.texture = kTexture;
         return o;
     }
     std::filesystem::path dir;
@@ -254,8 +257,10 @@ TEST_F(HeadlessTest, DumpHasOneFilePerFrameAndFrameZeroIsTheUnrotatedSquare) {
     EXPECT_EQ(filesIn(dump), (std::vector<std::string>{"frame-00000.png", "frame-00001.png",
                                                        "frame-00002.png", "frame-00003.png"}));
     std::string error;
-    ASSERT_TRUE(writeIndexedPng((dir / "reference.png").string(), referenceFrame(0, 0, 0),
-                                Palette{}, error))
+    Palette palette{};
+    loadPcxPalette(kTexture.c_str(), palette);
+    ASSERT_TRUE(
+        writeIndexedPng((dir / "reference.png").string(), referenceFrame(0, 0, 0), palette, error))
         << error;
     EXPECT_EQ(contents(dump / "frame-00000.png"), contents(dir / "reference.png"));
 
