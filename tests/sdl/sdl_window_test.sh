@@ -38,9 +38,10 @@ fail() {
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # No display: one line that suggests --headless, exit status 1.
-env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$texspin" --texture "$texture" \
-    >"$work/nodisplay.out" 2>"$work/nodisplay.err"
+env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER \
+    timeout 5 "$texspin" --texture "$texture" >"$work/nodisplay.out" 2>"$work/nodisplay.err"
 status=$?
+[ "$status" -ne 124 ] || fail "without DISPLAY the demo found a display to run on"
 [ "$status" -eq 1 ] || fail "without a display the exit status is $status, not 1"
 [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay.err")"
 grep -q -- '--headless' "$work/nodisplay.err" || fail "no hint at --headless: $(cat "$work/nodisplay.err")"
@@ -76,8 +77,13 @@ done
 cat "$work/check.out"
 [ -n "$matched" ] || fail "the window does not show the square"
 
-# A key press ends the program with status 0 within two seconds.
+# Bare modifiers are no keystroke, and Alt+Enter only toggles full screen.
 xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key shift ctrl alt super alt+Return
+sleep 0.3
+kill -0 "$texspin_pid" 2>/dev/null || fail "a modifier or Alt+Enter ended the program"
+
+# A key press ends the program with status 0 within two seconds.
 xdotool key space
 for _ in $(seq 40); do
     kill -0 "$texspin_pid" 2>/dev/null || break
