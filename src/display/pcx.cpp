@@ -74,8 +74,7 @@ int loadPcxPalette(const char* fileName, Palette& palette) {
         std::fclose(file);
         return 0;
     }
-    // Read into a scratch table first, so that a read that falls short leaves the palette as it
-    // was.
+    // A read that falls short (only possible if the file changes under us) leaves the palette.
     Palette table{};
     const std::size_t items = std::fread(table.data(), table.size(), 1, file);
     std::fclose(file);
@@ -88,14 +87,14 @@ int loadPcxPalette(const char* fileName, Palette& palette) {
 int loadPcxTexture(const char* fileName, Texture& texture) {
     std::FILE* file = openPcx(fileName);
     if (!file) return 0;
-    std::fseek(file, kImageDataOffset,
-               SEEK_SET); // past the end of a short file: reads deliver nothing
+    // Past the end of a short file the seek still succeeds, and then reads deliver nothing.
+    std::fseek(file, kImageDataOffset, SEEK_SET);
     PcxDecodeState state;
-    for (std::size_t row = 0; row < kTextureSize; ++row)
-        decodePcxLine(
-            file,
-            std::span<uint8_t, kTextureSize>(texture.data() + row * kTextureSize, kTextureSize),
-            state);
+    for (std::size_t row = 0; row < kTextureSize; ++row) {
+        const std::span<uint8_t, kTextureSize> line(texture.data() + row * kTextureSize,
+                                                    kTextureSize);
+        decodePcxLine(file, line, state);
+    }
     std::fclose(file);
     return 1;
 }
