@@ -47,8 +47,8 @@ ClipWindow fuzzClipWindow(FuzzedDataProvider& in) {
 void checkOutsideUntouched(const BackBuffer& frame, const ClipWindow& clip) {
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x) {
-            const bool inside =
-                x >= clip.clipXMin && x <= clip.clipXMax && y >= clip.clipYMin && y <= clip.clipYMax;
+            const bool inside = x >= clip.clipXMin && x <= clip.clipXMax && y >= clip.clipYMin &&
+                                y <= clip.clipYMax;
             if (!inside && frame[static_cast<std::size_t>(y * kScreenWidth + x)] != kSentinel)
                 std::abort();
         }
@@ -89,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (clipAndProject(render->poly, x.data(), y.data(), z.data(), count) == 1) {
             if (render->poly.polyCount > 8) std::abort();
             drawTexturedPolygon(*render, *frame, render->poly.polyX.data(),
-                                render->poly.polyY.data(), render->poly.polyCount, object,
-                                inverse, vertices);
+                                render->poly.polyY.data(), render->poly.polyCount, object, inverse,
+                                vertices);
         }
         break;
     }
