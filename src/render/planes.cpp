@@ -2,6 +2,7 @@
 #include "render/planes.h"
 
 #include <array>
+#include <limits>
 
 #include "render/int32_wrap.h"
 
