@@ -370,4 +370,23 @@ TEST_F(SpanFixture, HostileGeometryStaysInsideTheWindow) {
     EXPECT_TRUE(std::all_of(frame->begin(), frame->end(), [](uint8_t p) { return p == kBlank; }));
 }
 
+// A window reaching past the frame is cut to it: the same pixels as the frame's own window.
+TEST_F(SpanFixture, WindowBeyondTheFrameIsCutToIt) {
+    const std::vector<int32_t> x{-400, -400, 700, 700, -400}, y{-300, 500, 500, -300, -300};
+    const Texture u = textureOfU();
+    SceneObject object;
+    object.texels = u.data();
+    Mat3 inverse;
+    invert3x3(frontTexCoords, inverse);
+    const Mat3 vertices{{-140, -140, 140, -140, 140, 140, 490, 490, 490}};
+    drawTexturedPolygon(render, *frame, x.data(), y.data(), 4, object, inverse, vertices);
+    const BackBuffer inFrame = *frame;
+    frame->fill(kBlank);
+    render.clip = ClipWindow{-1000, 1000, -50, 400};
+    drawTexturedPolygon(render, *frame, x.data(), y.data(), 4, object, inverse, vertices);
+    EXPECT_TRUE(*frame == inFrame);
+    EXPECT_NE(pixel(0, 0), kBlank);
+    EXPECT_NE(pixel(319, 199), kBlank);
+}
+
 } // namespace
