@@ -7,6 +7,7 @@
 #include <bit>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -44,14 +45,24 @@ ClipWindow fuzzClipWindow(FuzzedDataProvider& in) {
     return c;
 }
 
+// Compared a row segment at a time: the harness's own loops are instrumented too.
 void checkOutsideUntouched(const BackBuffer& frame, const ClipWindow& clip) {
-    for (int y = 0; y < kScreenHeight; ++y)
-        for (int x = 0; x < kScreenWidth; ++x) {
-            const bool inside = x >= clip.clipXMin && x <= clip.clipXMax && y >= clip.clipYMin &&
-                                y <= clip.clipYMax;
-            if (!inside && frame[static_cast<std::size_t>(y * kScreenWidth + x)] != kSentinel)
-                std::abort();
-        }
+    static const std::array<uint8_t, kScreenWidth> untouched = [] {
+        std::array<uint8_t, kScreenWidth> row;
+        row.fill(kSentinel);
+        return row;
+    }();
+    auto same = [&](int y, int x0, int x1) { // columns x0..x1 - 1 of row y
+        return x1 <= x0 || std::memcmp(frame.data() + y * kScreenWidth + x0, untouched.data(),
+                                       static_cast<std::size_t>(x1 - x0)) == 0;
+    };
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const bool rowInside = y >= clip.clipYMin && y <= clip.clipYMax;
+        const bool ok = rowInside
+                            ? same(y, 0, clip.clipXMin) && same(y, clip.clipXMax + 1, kScreenWidth)
+                            : same(y, 0, kScreenWidth);
+        if (!ok) std::abort();
+    }
 }
 
 } // namespace
@@ -59,8 +70,13 @@ void checkOutsideUntouched(const BackBuffer& frame, const ClipWindow& clip) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
 
-    auto texture = std::make_unique<Texture>();
-    for (uint8_t& t : *texture) t = static_cast<uint8_t>(in.ConsumeIntegral<uint8_t>() & 0x7F);
+    static const Texture pattern = [] {
+        Texture t;
+        for (std::size_t i = 0; i < t.size(); ++i) // texel values never equal kSentinel
+            t[i] = static_cast<uint8_t>((i ^ (i >> 7)) & 0x7F);
+        return t;
+    }();
+    auto texture = std::make_unique<Texture>(pattern);
     auto frame = std::make_unique<BackBuffer>();
     frame->fill(kSentinel);
     auto render = std::make_unique<RenderState>();
@@ -68,6 +84,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     SceneObject object;
     object.texels = texture->data();
+    if (in.ConsumeBool()) { // texture sizes the renderer must refuse or handle
+        object.texWidth = in.ConsumeIntegralInRange<int32_t>(-2, 260);
+        object.texHeight = in.ConsumeIntegralInRange<int32_t>(-2, 260);
+    }
 
     switch (in.ConsumeIntegralInRange<int>(0, 2)) {
     case 0: { // clip and project any closed polygon, then draw it
@@ -109,8 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
     }
     default: { // a whole frame of the scene at any angles
-        auto tables = std::make_unique<AngleTables>();
-        buildAngleTables(*tables);
+        static const std::unique_ptr<AngleTables> tables = [] {
+            auto t = std::make_unique<AngleTables>();
+            buildAngleTables(*t);
+            return t;
+        }();
         auto scene = std::make_unique<Scene>();
         initScene(*scene, texture->data());
         const int32_t sx = in.ConsumeIntegralInRange<int32_t>(0, 360);

@@ -1,0 +1,40 @@
+// --frame X,Y,Z --output FILE: one frame of the scene written as a PNG file.
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "display/pcx.h"
+#include "display/png_writer.h"
+#include "driver/commands.h"
+#include "driver/single_frame.h"
+
+namespace {
+
+struct FrameCommandState {
+    Palette palette{};
+    Texture texture{};
+    BackBuffer frame{};
+};
+
+} // namespace
+
+int runFrameCommand(const Options& options) {
+    if (!options.frame) return 2;
+    const auto state = std::make_unique<FrameCommandState>();
+    const char* file = options.texture.c_str();
+    const int paletteLoaded = loadPcxPalette(file, state->palette);
+    const int textureLoaded = loadPcxTexture(file, state->texture);
+    if (paletteLoaded == 0 || textureLoaded == 0)
+        std::cerr << "texspin: warning: cannot read texture '" << options.texture
+                  << "'; drawing with a blank texture\n";
+
+    const auto& [spinX, spinY, spinZ] = *options.frame;
+    renderSingleFrame(state->texture, spinX, spinY, spinZ, state->frame);
+
+    std::string error;
+    if (!writeIndexedPng(options.output, state->frame, state->palette, error)) {
+        std::cerr << "texspin: " << error << '\n';
+        return 2;
+    }
+    return 0;
+}
