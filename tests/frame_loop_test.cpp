@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "display/back_buffer.h"
 #include "display/pcx.h"
-#include "display/png_writer.h"
 #include "driver/commands.h"
 #include "driver/frame_loop.h"
 #include "driver/random.h"
+#include "driver/single_frame.h"
 #include "platform/headless_platform.h"
 
 namespace {
@@ -54,19 +53,12 @@ struct ScriptedPlatform final : Platform {
     Palette palette{};
 };
 
-// The frame for the given spins, drawn from fresh records with the committed texture.
+// The frame for the given spins as the --frame command draws it, with the committed texture.
 BackBuffer referenceFrame(int32_t sx, int32_t sy, int32_t sz) {
-    auto tables = std::make_unique<AngleTables>();
-    buildAngleTables(*tables);
     Texture texture{};
     loadPcxTexture(kTexture.c_str(), texture);
-    Scene scene;
-    initScene(scene, texture.data());
-    RenderState render;
     auto frame = std::make_unique<BackBuffer>();
-    frame->fill(0x55);
-    clearBackBuffer(*frame);
-    drawScene(scene, *tables, render, *frame, sx, sy, sz);
+    renderSingleFrame(texture, sx, sy, sz, *frame);
     return *frame;
 }
 
@@ -153,6 +145,7 @@ TEST(FrameLoopTest, EachPassTestsTheKeyThenPresentsOnceFirstFrameUnrotated) {
     EXPECT_EQ(platform.spins[0], (std::array<int32_t, 3>{0, 0, 0}));
     // Seed 1 draws 16838, 5758, 10113: speeds 3, 2, 3.
     EXPECT_EQ(platform.spins[1], (std::array<int32_t, 3>{3, 2, 3}));
+    EXPECT_NE(platform.frames[0], BackBuffer{}) << "the square is drawn";
     EXPECT_EQ(platform.frames[0], referenceFrame(0, 0, 0));
     EXPECT_EQ(platform.frames[1], referenceFrame(3, 2, 3));
     EXPECT_EQ(state->scene.object.orientation.m, kIdentity.m) << "reset after each frame";
