@@ -249,13 +249,13 @@ TEST_F(HeadlessTest, DumpHasOneFilePerFrameAndFrameZeroIsTheUnrotatedSquare) {
     ASSERT_EQ(runHeadless(options(4, dump)), 0);
     EXPECT_EQ(filesIn(dump), (std::vector<std::string>{"frame-00000.png", "frame-00001.png",
                                                        "frame-00002.png", "frame-00003.png"}));
-    std::string error;
-    Palette palette{};
-    loadPcxPalette(kTexture.c_str(), palette);
-    ASSERT_TRUE(
-        writeIndexedPng((dir / "reference.png").string(), referenceFrame(0, 0, 0), palette, error))
-        << error;
-    EXPECT_EQ(contents(dump / "frame-00000.png"), contents(dir / "reference.png"));
+    Options frame;
+    frame.texture = kTexture;
+    frame.frame = std::array<int32_t, 3>{0, 0, 0};
+    frame.output = (dir / "frame-0-0-0.png").string();
+    ASSERT_EQ(runFrameCommand(frame), 0);
+    EXPECT_EQ(contents(dump / "frame-00000.png"), contents(dir / "frame-0-0-0.png"));
+    EXPECT_NE(contents(dump / "frame-00001.png"), contents(dir / "frame-0-0-0.png"));
 
     std::filesystem::create_directories(dir / "none");
     EXPECT_EQ(runHeadless(options(0, dir / "none")), 0);
