@@ -13,78 +13,10 @@
 
 #include "display/png_writer.h"
 #include "driver/frame_loop.h"
+#include "platform/pacing.h"
 #include "platform/platform.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-constexpr int kDefaultFps = 70; // the refresh rate of VGA mode 13h
-
-// How presents are timed. With vsync the present itself waits for the display; the first
-// presents are measured to make sure it really does, since some drivers and virtual displays
-// grant vsync and return at once. Without it the backend sleeps to a fixed frame rate.
-struct Pacing {
-    enum class Mode { measuring, vsync, self, unpaced };
-    Mode mode = Mode::unpaced;
-    Clock::duration framePeriod{};   // self-paced frame time
-    Clock::duration refreshPeriod{}; // the display's refresh, for the vsync check
-    Clock::time_point deadline{};
-    Clock::time_point lastPresent{};
-    int presents = 0;
-    Clock::time_point measureStart{};
-};
-
-constexpr int kMeasureSkip = 2;      // presents that may be slow while the window appears
-constexpr int kMeasureIntervals = 8; // presents measured after those
-
-Clock::duration periodOf(int fps) {
-    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
-}
-
-void startSelfPacing(Pacing& pacing, int fps, Clock::time_point now) {
-    pacing.mode = Pacing::Mode::self;
-    pacing.framePeriod = periodOf(fps);
-    pacing.deadline = now;
-}
-
-// Called right after each present.
-void pace(Pacing& pacing) {
-    const Clock::time_point now = Clock::now();
-    const Clock::time_point previous = pacing.lastPresent;
-    ++pacing.presents;
-    switch (pacing.mode) {
-    case Pacing::Mode::unpaced:
-        break;
-    case Pacing::Mode::self:
-        pacing.deadline += pacing.framePeriod;
-        if (pacing.deadline < now)
-            pacing.deadline = now; // fell behind: carry on from here, without a burst
-        else
-            std::this_thread::sleep_until(pacing.deadline);
-        break;
-    case Pacing::Mode::measuring:
-        if (pacing.presents == kMeasureSkip) {
-            pacing.measureStart = now;
-        } else if (pacing.presents == kMeasureSkip + kMeasureIntervals) {
-            // Presents that wait for the display come one refresh apart; far quicker ones
-            // do not wait at all.
-            const auto average = (now - pacing.measureStart) / kMeasureIntervals;
-            if (average < pacing.refreshPeriod / 2)
-                startSelfPacing(pacing, kDefaultFps, now);
-            else
-                pacing.mode = Pacing::Mode::vsync;
-        }
-        break;
-    case Pacing::Mode::vsync:
-        // A present that stops waiting later on (a hidden window, say) must not turn the loop
-        // into a busy one: never more than the default rate then.
-        if (now - previous < pacing.refreshPeriod / 2)
-            std::this_thread::sleep_until(previous + periodOf(kDefaultFps));
-        break;
-    }
-    pacing.lastPresent = Clock::now();
-}
 
 // Keys that put nothing into the keyboard buffer of the original machine: the modifiers, the
 // lock keys, Pause and Print Screen.
@@ -169,7 +101,7 @@ struct SdlPlatform final : Platform {
             SDL_UnlockTexture(texture);
         }
         draw();
-        pace(pacing);
+        std::this_thread::sleep_until(afterPresent(pacing, PaceClock::now()));
     }
 
     bool keyWaiting() override {
@@ -225,16 +157,13 @@ struct SdlPlatform final : Platform {
 
         SDL_RendererInfo info{};
         SDL_GetRendererInfo(renderer, &info);
-        const Clock::time_point now = Clock::now();
+        const PaceClock::time_point now = PaceClock::now();
         if (options.fps) {
             if (*options.fps > 0) startSelfPacing(pacing, *options.fps, now);
         } else if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
             SDL_DisplayMode display{};
-            int refresh = 60;
-            if (SDL_GetWindowDisplayMode(window, &display) == 0 && display.refresh_rate > 0)
-                refresh = display.refresh_rate;
-            pacing.mode = Pacing::Mode::measuring;
-            pacing.refreshPeriod = periodOf(refresh);
+            const bool known = SDL_GetWindowDisplayMode(window, &display) == 0;
+            startVsyncCheck(pacing, known ? display.refresh_rate : 0);
         } else {
             startSelfPacing(pacing, kDefaultFps, now);
         }
