@@ -1,10 +1,10 @@
 #include "platform/headless_platform.h"
 
-#include <chrono>
 #include <cstdio>
 #include <utility>
 
 #include "display/png_writer.h"
+#include "platform/clock.h"
 
 HeadlessPlatform::HeadlessPlatform(uint64_t frameCount, std::string dumpFolder)
     : frames(frameCount), dumpDir(std::move(dumpFolder)) {}
@@ -28,9 +28,7 @@ bool HeadlessPlatform::keyWaiting() {
 }
 
 uint16_t HeadlessPlatform::clockMilliseconds() {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000;
-    return static_cast<uint16_t>(ms);
+    return timeOfDayMilliseconds();
 }
 
 std::string dumpFileName(uint64_t index) {

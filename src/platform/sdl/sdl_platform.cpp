@@ -13,6 +13,7 @@
 
 #include "display/png_writer.h"
 #include "driver/frame_loop.h"
+#include "platform/clock.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 
@@ -110,11 +111,7 @@ struct SdlPlatform final : Platform {
         return keySeen || !error.empty();
     }
 
-    uint16_t clockMilliseconds() override {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        return static_cast<uint16_t>(
-            std::chrono::duration_cast<std::chrono::milliseconds>(now).count() % 1000);
-    }
+    uint16_t clockMilliseconds() override { return timeOfDayMilliseconds(); }
 
     void handle(const SDL_Event& event) {
         switch (event.type) {
