@@ -3,14 +3,16 @@
 # the spinning square at 4:3, a key press ends the program with status 0 within two seconds,
 # and without a display the program says so and exits with 1.
 #
-#   sdl_window_test.sh TEXSPIN SCREEN_CHECK TEXTURE
+#   sdl_window_test.sh TEXSPIN SCREEN_CHECK TEXTURE [CLOSE_WINDOW]
 #
+# With CLOSE_WINDOW (a program that sends WM_DELETE_WINDOW) closing the window is tested too.
 # Exit status 77 (skipped) when Xvfb is not installed.
 set -u
 
 texspin=$1
 screen_check=$2
 texture=$3
+close_window=${4:-}
 seed=1
 
 if ! command -v Xvfb >/dev/null; then
@@ -94,4 +96,23 @@ wait "$texspin_pid"
 status=$?
 texspin_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after the key press: $(cat "$work/texspin.err")"
+
+# Closing the window counts as a keystroke: status 0 within two seconds.
+if [ -n "$close_window" ]; then
+    "$texspin" --texture "$texture" --seed "$seed" >"$work/texspin.out" 2>"$work/texspin.err" &
+    texspin_pid=$!
+    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+    sleep 0.2
+    "$close_window" "$window" || fail "cannot send the close request"
+    for _ in $(seq 40); do
+        kill -0 "$texspin_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$texspin_pid" 2>/dev/null && fail "still running two seconds after closing the window"
+    wait "$texspin_pid"
+    status=$?
+    texspin_pid=
+    [ "$status" -eq 0 ] || fail "exit status $status after closing: $(cat "$work/texspin.err")"
+fi
 echo "PASS"
