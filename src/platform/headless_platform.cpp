@@ -5,6 +5,7 @@
 
 #include "display/png_writer.h"
 #include "platform/clock.h"
+#include "platform/stop_signals.h"
 
 HeadlessPlatform::HeadlessPlatform(uint64_t frameCount, std::string dumpFolder)
     : frames(frameCount), dumpDir(std::move(dumpFolder)) {}
@@ -24,7 +25,7 @@ void HeadlessPlatform::presentFrame(const BackBuffer& frame) {
 }
 
 bool HeadlessPlatform::keyWaiting() {
-    return presented >= frames || !error.empty();
+    return presented >= frames || !error.empty() || stopSignalReceived() != 0;
 }
 
 uint16_t HeadlessPlatform::clockMilliseconds() {

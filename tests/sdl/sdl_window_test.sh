@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The SDL2 window for real, on a private Xvfb display: the window opens at 960 x 720 and shows
 # the spinning square at 4:3, a key press ends the program with status 0 within two seconds,
-# and without a display the program says so and exits with 1.
+# SIGTERM closes the window and ends the program with the signal's status, and without a
+# display the program says so and exits with 1.
 #
 #   sdl_window_test.sh TEXSPIN SCREEN_CHECK TEXTURE [CLOSE_WINDOW]
 #
@@ -115,4 +116,21 @@ if [ -n "$close_window" ]; then
     texspin_pid=
     [ "$status" -eq 0 ] || fail "exit status $status after closing: $(cat "$work/texspin.err")"
 fi
+# SIGTERM ends it as a keystroke does: the window closes, then the status is the signal's.
+"$texspin" --texture "$texture" --seed "$seed" >"$work/texspin.out" 2>"$work/texspin.err" &
+texspin_pid=$!
+window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+[ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+kill -TERM "$texspin_pid"
+for _ in $(seq 40); do
+    kill -0 "$texspin_pid" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$texspin_pid" 2>/dev/null && fail "still running two seconds after SIGTERM"
+wait "$texspin_pid"
+status=$?
+texspin_pid=
+[ "$status" -eq 143 ] || fail "exit status $status after SIGTERM, not 143: $(cat "$work/texspin.err")"
+xdotool search --onlyvisible --name '^texspin$' >/dev/null 2>&1 && fail "the window outlived SIGTERM"
+
 echo "PASS"

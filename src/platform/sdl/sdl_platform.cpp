@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ struct SdlPlatform final : Platform {
     bool keyWaiting() override {
         SDL_Event event;
         while (SDL_PollEvent(&event)) handle(event);
-        return keySeen || !error.empty();
+        return keySeen || !error.empty() || stopSignalReceived() != 0;
     }
 
     uint16_t clockMilliseconds() override { return timeOfDayMilliseconds(); }
@@ -223,6 +224,7 @@ bool isInvisibleDriver(const char* name) {
 // SDL_VIDEODRIVER is used as it is; otherwise the invisible ones are never tried, and nor is
 // Wayland without XDG_RUNTIME_DIR, where it cannot connect and only prints a complaint.
 bool initVideo(std::string& error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGINT and SIGTERM are handled by us
     const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
     if (chosen && *chosen) {
         if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;

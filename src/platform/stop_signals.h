@@ -1,0 +1,12 @@
+#pragma once
+
+// SIGINT and SIGTERM end the demo the way a keystroke does: the handler only notes the
+// signal, the backends' key test reports it as a waiting keystroke, the frame loop returns to
+// the text mode (the window closes), and the program then ends with the signal's own status.
+void installStopSignalHandlers();
+
+// The stop signal received so far, or 0.
+int stopSignalReceived();
+
+// Ends the process as the signal would have without the handler (status 128 + signal).
+[[noreturn]] void endWithSignal(int signal);
