@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Remakes the pictures in docs/ from a built texspin: the first frame, and a strip of every
+# twelfth frame of a seeded headless run. Needs ImageMagick's montage.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+texspin="$root/${1:-build}/texspin"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+(cd "$root/assets" && "$texspin" --frame 0,0,0 --output "$root/docs/first-frame.png")
+"$texspin" --headless --frames 85 --seed 7 --dump "$work" --texture "$root/assets/s_brivel.pcx"
+frames=()
+for i in 0 12 24 36 48 60 72 84; do frames+=("$work/$(printf 'frame-%05d.png' "$i")"); done
+/usr/bin/montage "${frames[@]}" -tile 4x2 -geometry 160x100+2+2 -background '#202020' \
+    "$root/docs/frames.png"
