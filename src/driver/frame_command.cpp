@@ -25,8 +25,8 @@ int runFrameCommand(const Options& options) {
     const int paletteLoaded = loadPcxPalette(file, state->palette);
     const int textureLoaded = loadPcxTexture(file, state->texture);
     if (paletteLoaded == 0 || textureLoaded == 0)
-        std::cerr << "texspin: warning: cannot read texture '" << options.texture
-                  << "'; drawing with a blank texture\n";
+        std::cerr << "texspin: warning: cannot load the texture '" << options.texture
+                  << "'; drawing without it\n";
 
     const auto& [spinX, spinY, spinZ] = *options.frame;
     renderSingleFrame(state->texture, spinX, spinY, spinZ, state->frame);

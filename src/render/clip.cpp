@@ -56,35 +56,31 @@ struct Emitter {
         emit(160 + (-int64_t{f.x[v]} * projDist) / z, 100 - (int64_t{f.y[v]} * projDist) / z);
     }
 
-    // A crossing point lies on the near plane, where the projection scale is 1.
-    void emitCrossing(int64_t cx, int64_t cy) { emit(160 - cx, 100 - cy); }
+    // The point base + (other - base) * span / range of an edge, one coordinate at a time.
+    // It lies on the near plane, where the projection scale is 1.
+    void crossing(const Face& f, int base, int other, int64_t span, int64_t range) {
+        const std::size_t vb = f.at(base), vo = f.at(other);
+        const int64_t cx = crossCoordinate(f.x[vb], int64_t{f.x[vo]} - f.x[vb], span, range);
+        const int64_t cy = crossCoordinate(f.y[vb], int64_t{f.y[vo]} - f.y[vb], span, range);
+        emit(160 - cx, 100 - cy);
+    }
+
+    int64_t depth(const Face& f, int i) const { return f.z[f.at(i)]; }
 
     // Edge a -> b with a in front and b behind.
     void leaving(const Face& f, int a, int b) {
-        const std::size_t va = f.at(a), vb = f.at(b);
-        const int64_t span = int64_t{f.z[va]} - projDist;
-        const int64_t range = int64_t{f.z[va]} - f.z[vb];
-        emitCrossing(crossCoordinate(f.x[va], int64_t{f.x[vb]} - f.x[va], span, range),
-                     crossCoordinate(f.y[va], int64_t{f.y[vb]} - f.y[va], span, range));
+        crossing(f, a, b, depth(f, a) - projDist, depth(f, a) - depth(f, b));
     }
 
     // Edge a -> b with a behind and b in front, measured from the vertex behind.
     void enteringFromBehind(const Face& f, int a, int b) {
-        const std::size_t va = f.at(a), vb = f.at(b);
-        const int64_t span = projDist - int64_t{f.z[va]};
-        const int64_t range = int64_t{f.z[vb]} - f.z[va];
-        emitCrossing(crossCoordinate(f.x[va], int64_t{f.x[vb]} - f.x[va], span, range),
-                     crossCoordinate(f.y[va], int64_t{f.y[vb]} - f.y[va], span, range));
+        crossing(f, a, b, projDist - depth(f, a), depth(f, b) - depth(f, a));
     }
 
     // The same point measured from the vertex in front; truncation can make it differ from
     // enteringFromBehind by one unit.
     void enteringFromFront(const Face& f, int a, int b) {
-        const std::size_t va = f.at(a), vb = f.at(b);
-        const int64_t span = int64_t{f.z[vb]} - projDist;
-        const int64_t range = int64_t{f.z[vb]} - f.z[va];
-        emitCrossing(crossCoordinate(f.x[vb], int64_t{f.x[va]} - f.x[vb], span, range),
-                     crossCoordinate(f.y[vb], int64_t{f.y[va]} - f.y[vb], span, range));
+        crossing(f, b, a, depth(f, b) - projDist, depth(f, b) - depth(f, a));
     }
 };
 

@@ -71,7 +71,8 @@ void fillPixels(uint8_t* row, const RowStart& s, const TexturePlanes& p, const S
     Counter v = startCounter<VUp>(s.v, denom, xw);
     const uint8_t* texels = o.texels;
     uint8_t texel = texels[v.value * kTextureSize + u.value];
-    for (int32_t x = s.x + 1; x <= s.last; ++x) {
+    const int32_t last = s.last; // a local: stores through row may alias anything else
+    for (int32_t x = s.x + 1; x <= last; ++x) {
         uNum = wrapSub(uNum, xu);
         vNum = wrapSub(vNum, xv);
         denom = wrapSub(denom, xw);

@@ -60,11 +60,31 @@ done
 export DISPLAY=":$(head -n 1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
+# Starts the demo with the given extra options and waits for its window.
+start_demo() {
+    "$texspin" --texture "$texture" --seed "$seed" "$@" >"$work/texspin.out" 2>"$work/texspin.err" &
+    texspin_pid=$!
+    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+}
+
+# Waits up to two seconds for the demo to end after WHAT; it must end with status EXPECTED.
+expect_exit() {
+    local what=$1 expected=$2 status
+    for _ in $(seq 40); do
+        kill -0 "$texspin_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$texspin_pid" 2>/dev/null && fail "still running two seconds after $what"
+    wait "$texspin_pid"
+    status=$?
+    texspin_pid=
+    [ "$status" -eq "$expected" ] ||
+        fail "exit status $status after $what, not $expected: $(cat "$work/texspin.err")"
+}
+
 # Ten frames a second keep the frame number small, so the checker finds it quickly.
-"$texspin" --texture "$texture" --seed "$seed" --fps 10 >"$work/texspin.out" 2>"$work/texspin.err" &
-texspin_pid=$!
-window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+start_demo --fps 10
 
 # The first presents may still be on their way: a few tries, a moment apart.
 matched=
@@ -88,49 +108,20 @@ kill -0 "$texspin_pid" 2>/dev/null || fail "a modifier or Alt+Enter ended the pr
 
 # A key press ends the program with status 0 within two seconds.
 xdotool key space
-for _ in $(seq 40); do
-    kill -0 "$texspin_pid" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$texspin_pid" 2>/dev/null && fail "still running two seconds after the key press"
-wait "$texspin_pid"
-status=$?
-texspin_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after the key press: $(cat "$work/texspin.err")"
+expect_exit "the key press" 0
 
 # Closing the window counts as a keystroke: status 0 within two seconds.
 if [ -n "$close_window" ]; then
-    "$texspin" --texture "$texture" --seed "$seed" >"$work/texspin.out" 2>"$work/texspin.err" &
-    texspin_pid=$!
-    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+    start_demo
     sleep 0.2
     "$close_window" "$window" || fail "cannot send the close request"
-    for _ in $(seq 40); do
-        kill -0 "$texspin_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$texspin_pid" 2>/dev/null && fail "still running two seconds after closing the window"
-    wait "$texspin_pid"
-    status=$?
-    texspin_pid=
-    [ "$status" -eq 0 ] || fail "exit status $status after closing: $(cat "$work/texspin.err")"
+    expect_exit "closing the window" 0
 fi
+
 # SIGTERM ends it as a keystroke does: the window closes, then the status is the signal's.
-"$texspin" --texture "$texture" --seed "$seed" >"$work/texspin.out" 2>"$work/texspin.err" &
-texspin_pid=$!
-window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
-[ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+start_demo
 kill -TERM "$texspin_pid"
-for _ in $(seq 40); do
-    kill -0 "$texspin_pid" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$texspin_pid" 2>/dev/null && fail "still running two seconds after SIGTERM"
-wait "$texspin_pid"
-status=$?
-texspin_pid=
-[ "$status" -eq 143 ] || fail "exit status $status after SIGTERM, not 143: $(cat "$work/texspin.err")"
+expect_exit "SIGTERM" 143
 xdotool search --onlyvisible --name '^texspin$' >/dev/null 2>&1 && fail "the window outlived SIGTERM"
 
 echo "PASS"
