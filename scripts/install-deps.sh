@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   libgtest-dev libbenchmark-dev
   libpng-dev libsdl2-dev libcli11-dev
-  imagemagick xvfb xdotool x11-apps
+  imagemagick xvfb xdotool
   clang libclang-rt-14-dev clang-format
 )
 
