@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "display/back_buffer.h"
 #include "driver/scene.h"
 
 namespace {
@@ -20,7 +21,7 @@ void renderSingleFrame(const Texture& texture, int32_t spinX, int32_t spinY, int
     const auto state = std::make_unique<FrameState>();
     buildAngleTables(state->tables);
     initScene(state->scene, texture.data());
-    frame.fill(0);
+    clearBackBuffer(frame);
     drawScene(state->scene, state->tables, state->render, frame, spinX, spinY, spinZ);
     resetOrientation(state->scene);
 }
