@@ -3,6 +3,7 @@
 #include "render/spans.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "render/int32_wrap.h"
 #include "render/planes.h"
@@ -20,31 +21,44 @@ namespace {
 // A counter stops stepping once it reaches the texture's border in its direction: it never
 // turns back within a row, so the clamped coordinate would stay at the border anyway. That
 // bounds the steps per row by the texture's size.
+//
+// The counters themselves live on only in the texel pointer, which a step of u moves by one
+// texel and a step of v by one texture row; beside its products a counter keeps the steps it
+// has left before the border. Everything the loop works on is a local, so the stores into
+// the row force no reloads.
 struct Counter {
-    int32_t value;   // the texel counter, kept within 0..size - 1
     int32_t product; // denom * factor
     int32_t slope;   // denomPlane.perX * factor
+    int32_t room;    // steps left before the texture's border
 };
 
-template <bool Up> Counter startCounter(int32_t texel, int32_t denom, int32_t denomPerX) {
+template <bool Up>
+Counter startCounter(int32_t texel, int32_t size, int32_t denom, int32_t denomPerX) {
     const int32_t factor = Up ? texel + 1 : texel;
-    return Counter{texel, wrapMul(denom, factor), wrapMul(denomPerX, factor)};
+    return Counter{wrapMul(denom, factor), wrapMul(denomPerX, factor),
+                   Up ? size - 1 - texel : texel};
+}
+
+template <bool Positive, bool Up> bool stepDue(int32_t product, int32_t num) {
+    if constexpr (Up) return Positive ? product < num : product > num;
+    return Positive ? product > num : product < num;
 }
 
 // Moves the counter until it matches num / denom again. Up: the smallest value, not below the
 // current one, with denom * (value + 1) no longer short of num; down: the largest value, not
 // above the current one, with denom * value no longer beyond num.
 template <bool Positive, bool Up>
-void stepCounter(Counter& c, int32_t num, int32_t denom, int32_t denomPerX, int32_t last) {
-    if constexpr (Up) {
-        while (c.value < last && (Positive ? c.product < num : c.product > num)) {
-            ++c.value;
+void stepCounter(Counter& c, const uint8_t*& texel, std::ptrdiff_t stride, int32_t num,
+                 int32_t denom, int32_t denomPerX) {
+    while (stepDue<Positive, Up>(c.product, num)) {
+        if (c.room == 0) return;
+        --c.room;
+        if constexpr (Up) {
+            texel += stride;
             c.product = wrapAdd(c.product, denom);
             c.slope = wrapAdd(c.slope, denomPerX);
-        }
-    } else {
-        while (c.value > 0 && (Positive ? c.product > num : c.product < num)) {
-            --c.value;
+        } else {
+            texel -= stride;
             c.product = wrapSub(c.product, denom);
             c.slope = wrapSub(c.slope, denomPerX);
         }
@@ -65,14 +79,12 @@ struct RowStart {
 template <bool Positive, bool UUp, bool VUp>
 void fillPixels(uint8_t* row, const RowStart& s, const TexturePlanes& p, const SceneObject& o) {
     const int32_t xu = p.uNumPlane.perX, xv = p.vNumPlane.perX, xw = p.denomPlane.perX;
-    const int32_t lastU = o.texWidth - 1, lastV = o.texHeight - 1;
     int32_t uNum = s.uNum, vNum = s.vNum, denom = s.denom;
-    Counter u = startCounter<UUp>(s.u, denom, xw);
-    Counter v = startCounter<VUp>(s.v, denom, xw);
-    const uint8_t* texels = o.texels;
-    uint8_t texel = texels[v.value * kTextureSize + u.value];
-    const int32_t last = s.last; // a local: stores through row may alias anything else
-    for (int32_t x = s.x + 1; x <= last; ++x) {
+    Counter u = startCounter<UUp>(s.u, o.texWidth, denom, xw);
+    Counter v = startCounter<VUp>(s.v, o.texHeight, denom, xw);
+    const uint8_t* texel = o.texels + s.v * kTextureSize + s.u;
+    uint8_t* const end = row + s.last;
+    for (uint8_t* pixel = row + s.x + 1; pixel <= end; ++pixel) {
         uNum = wrapSub(uNum, xu);
         vNum = wrapSub(vNum, xv);
         denom = wrapSub(denom, xw);
@@ -84,13 +96,12 @@ void fillPixels(uint8_t* row, const RowStart& s, const TexturePlanes& p, const S
                           (!UUp && ratioNotPositive<Positive>(uNum)) ||
                           (!VUp && ratioNotPositive<Positive>(vNum));
         if (stop) {
-            row[x] = texel;
+            *pixel = *texel;
             return;
         }
-        stepCounter<Positive, UUp>(u, uNum, denom, xw, lastU);
-        stepCounter<Positive, VUp>(v, vNum, denom, xw, lastV);
-        texel = texels[v.value * kTextureSize + u.value];
-        row[x] = texel;
+        stepCounter<Positive, UUp>(u, texel, 1, uNum, denom, xw);
+        stepCounter<Positive, VUp>(v, texel, kTextureSize, vNum, denom, xw);
+        *pixel = *texel;
     }
 }
 
