@@ -70,7 +70,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         return fail(e.what());
     }
 
-    if (!frame.empty() || app.count("--frame")) {
+    if (app.count("--frame")) {
         o.frame = parseAngleTriple(frame);
         if (!o.frame)
             return fail("--frame needs three whole numbers 0..360 as X,Y,Z, got '" + frame + "'");
