@@ -9,7 +9,15 @@ packages=(
   libpng-dev libsdl2-dev libcli11-dev
   imagemagick xvfb xdotool
   clang libclang-rt-14-dev clang-format
+  # video capture: FFmpeg's libraries, and its tools to check the files
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg python3-pil
+  # the browser build and its tests
+  emscripten nodejs chromium
+  # installing and packaging, and the checkers of what is installed
+  dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db
 )
+# npm comes with some builds of nodejs and is a package of its own in Debian's.
+command -v npm >/dev/null || packages+=(npm)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -75,4 +75,16 @@ TEST(OptionsTest, GoodCommandLines) {
     EXPECT_EQ(p.exitCode, 0);
 }
 
+TEST(OptionsTest, VersionAndHelpNameTheVersion) {
+    for (const char* flag : {"--version", "--help"}) {
+        std::ostringstream out, err;
+        const char* argv[] = {"texspin", flag};
+        const ParsedOptions p = parseOptions(2, argv, out, err);
+        EXPECT_TRUE(p.exit);
+        EXPECT_EQ(p.exitCode, 0);
+        EXPECT_NE(out.str().find("texspin " TEXSPIN_VERSION), std::string::npos) << out.str();
+        EXPECT_EQ(err.str(), "");
+    }
+}
+
 } // namespace

@@ -27,12 +27,15 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                            std::ostream& err) {
     ParsedOptions parsed;
     Options& o = parsed.options;
-    CLI::App app{"texspin: a textured square spinning in VGA mode 13h. Without options it runs\n"
-                 "the demo in a window until a key is pressed.",
+    CLI::App app{"texspin " TEXSPIN_VERSION
+                 ": a textured square spinning in VGA mode 13h. Without options it\n"
+                 "runs the demo in a window until a key is pressed.",
                  "texspin"};
     app.get_formatter()->column_width(26);
 
     std::string frame;
+    bool version = false;
+    app.add_flag("--version", version, "print the program's name and version");
     app.add_option("--texture", o.texture, "PCX texture file (default: s_brivel.pcx)")
         ->type_name("FILE");
     app.add_option("--frame", frame, "draw one frame at spin angles X,Y,Z (0..360) to --output")
@@ -70,6 +73,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         return fail(e.what());
     }
 
+    if (version) {
+        out << "texspin " << TEXSPIN_VERSION << '\n';
+        parsed.exit = true;
+        return parsed;
+    }
     if (app.count("--frame")) {
         o.frame = parseAngleTriple(frame);
         if (!o.frame)

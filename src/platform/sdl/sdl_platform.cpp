@@ -1,5 +1,3 @@
-// The demo in an SDL2 window. The 320 x 200 frame is shown 4:3 (stretched to 320 x 240, as
-// on a VGA monitor) or with square pixels, scaled nearest-neighbour and letterboxed.
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
@@ -7,12 +5,10 @@
 #include <array>
 #include <chrono>
 #include <cstring>
-#include <iostream>
 #include <string>
 #include <thread>
 
 #include "display/png_writer.h"
-#include "driver/frame_loop.h"
 #include "platform/clock.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -63,157 +59,6 @@ SDL_Rect letterbox(int outputWidth, int outputHeight, int pictureWidth, int pict
     return r;
 }
 
-struct SdlPlatform final : Platform {
-    explicit SdlPlatform(const Options& o) : options(o) {}
-    ~SdlPlatform() override { closeWindow(); }
-    SdlPlatform(const SdlPlatform&) = delete;
-    SdlPlatform& operator=(const SdlPlatform&) = delete;
-
-    void setVideoMode(uint8_t mode) override {
-        colours.fill(0xFF000000u); // a mode set resets the colour table
-        if (mode == kModeGraphics) {
-            if (!window) openWindow();
-            if (renderer) showBlack();
-        } else {
-            closeWindow();
-        }
-    }
-
-    void setPalette(const Palette& palette) override {
-        for (std::size_t k = 0; k < colours.size(); ++k) {
-            // The colour table keeps 6 bits of each component, expanded to 8 for the screen.
-            const uint32_t r = expand6To8(palette[3 * k] & 63);
-            const uint32_t g = expand6To8(palette[3 * k + 1] & 63);
-            const uint32_t b = expand6To8(palette[3 * k + 2] & 63);
-            colours[k] = 0xFF000000u | r << 16 | g << 8 | b;
-        }
-    }
-
-    void presentFrame(const BackBuffer& frame) override {
-        if (!renderer) return;
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-            for (int y = 0; y < kScreenHeight; ++y) {
-                auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                                        static_cast<std::ptrdiff_t>(y) * pitch);
-                const uint8_t* source = frame.data() + static_cast<std::size_t>(y) * kScreenWidth;
-                for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
-            }
-            SDL_UnlockTexture(texture);
-        }
-        draw();
-        std::this_thread::sleep_until(afterPresent(pacing, PaceClock::now()));
-    }
-
-    bool keyWaiting() override {
-        SDL_Event event;
-        while (SDL_PollEvent(&event)) handle(event);
-        return keySeen || !error.empty() || stopSignalReceived() != 0;
-    }
-
-    uint16_t clockMilliseconds() override { return timeOfDayMilliseconds(); }
-
-    void handle(const SDL_Event& event) {
-        switch (event.type) {
-        case SDL_QUIT:
-            keySeen = true;
-            break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_CLOSE) keySeen = true;
-            break;
-        case SDL_KEYDOWN:
-            if (isAltEnter(event.key)) {
-                if (!event.key.repeat) toggleFullscreen();
-            } else if (!producesNoKeystroke(event.key.keysym.scancode)) {
-                keySeen = true;
-            }
-            break;
-        default:
-            break;
-        }
-    }
-
-    void openWindow() {
-        const int pictureHeight = options.squarePixels ? kScreenHeight : 240;
-        const int scale = options.scale > 0 ? options.scale : 3;
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-        if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        window = SDL_CreateWindow("texspin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  scale * kScreenWidth, scale * pictureHeight, flags);
-        if (!window) return fail("cannot open a window");
-
-        const bool wantVsync = !options.fps;
-        renderer = SDL_CreateRenderer(window, -1, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer) return fail("cannot draw into the window");
-        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                    kScreenWidth, kScreenHeight);
-        if (!texture) return fail("cannot draw into the window");
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-        SDL_StopTextInput();
-
-        SDL_RendererInfo info{};
-        SDL_GetRendererInfo(renderer, &info);
-        const PaceClock::time_point now = PaceClock::now();
-        if (options.fps) {
-            if (*options.fps > 0) startSelfPacing(pacing, *options.fps, now);
-        } else if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
-            SDL_DisplayMode display{};
-            const bool known = SDL_GetWindowDisplayMode(window, &display) == 0;
-            startVsyncCheck(pacing, known ? display.refresh_rate : 0);
-        } else {
-            startSelfPacing(pacing, kDefaultFps, now);
-        }
-    }
-
-    void closeWindow() {
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
-        if (window) SDL_DestroyWindow(window);
-        texture = nullptr;
-        renderer = nullptr;
-        window = nullptr;
-    }
-
-    void fail(const char* what) {
-        error = std::string(what) + ": " + SDL_GetError();
-        closeWindow();
-    }
-
-    void toggleFullscreen() {
-        const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-        SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    }
-
-    // The screen shows colour 0 until the first frame.
-    void showBlack() {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderPresent(renderer);
-    }
-
-    void draw() {
-        int width = 0, height = 0;
-        if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
-        const SDL_Rect target =
-            letterbox(width, height, kScreenWidth, options.squarePixels ? kScreenHeight : 240);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, &target);
-        SDL_RenderPresent(renderer);
-    }
-
-    const Options& options;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    std::array<uint32_t, 256> colours{};
-    Pacing pacing;
-    bool keySeen = false;
-    std::string error; // the window could not be opened; the loop ends at the first key test
-};
-
 // Drivers that show nothing to anyone: a run on them is only wanted when asked for by name.
 bool isInvisibleDriver(const char* name) {
     return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
@@ -246,28 +91,155 @@ bool initVideo(std::string& error) {
 
 } // namespace
 
-int runWindowed(const Options& options) {
-    std::string error;
-    if (!initVideo(error)) {
-        std::cerr << "texspin: no display to open a window on (" << error
-                  << "); use --headless to run without one\n";
-        SDL_Quit();
-        return 1;
-    }
-
-    int status = 0;
-    {
-        SdlPlatform platform(options);
-        FrameLoopConfig config;
-        config.textureFile = options.texture;
-        config.seed = options.seed;
-        status = runFrameLoop(platform, config, std::cerr);
-        if (!platform.error.empty()) {
-            std::cerr << "texspin: " << platform.error << "; use --headless to run without a "
-                      << "window\n";
-            status = 1;
-        }
-    }
+bool startSdlVideo(std::string& error) {
+    if (initVideo(error)) return true;
     SDL_Quit();
-    return status;
+    return false;
+}
+
+void stopSdlVideo() {
+    SDL_Quit();
+}
+
+SdlPlatform::SdlPlatform(const SdlWindowSettings& windowSettings) : settings(windowSettings) {}
+
+SdlPlatform::~SdlPlatform() {
+    closeWindow();
+}
+
+void SdlPlatform::setVideoMode(uint8_t mode) {
+    colours.fill(0xFF000000u); // a mode set resets the colour table
+    if (mode == kModeGraphics) {
+        if (!window) openWindow();
+        if (renderer) showBlack();
+    } else {
+        closeWindow();
+    }
+}
+
+void SdlPlatform::setPalette(const Palette& palette) {
+    for (std::size_t k = 0; k < colours.size(); ++k) {
+        // The colour table keeps 6 bits of each component, expanded to 8 for the screen.
+        const uint32_t r = expand6To8(palette[3 * k] & 63);
+        const uint32_t g = expand6To8(palette[3 * k + 1] & 63);
+        const uint32_t b = expand6To8(palette[3 * k + 2] & 63);
+        colours[k] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+}
+
+void SdlPlatform::presentFrame(const BackBuffer& frame) {
+    if (!renderer) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
+        for (int y = 0; y < kScreenHeight; ++y) {
+            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                    static_cast<std::ptrdiff_t>(y) * pitch);
+            const uint8_t* source = frame.data() + static_cast<std::size_t>(y) * kScreenWidth;
+            for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
+        }
+        SDL_UnlockTexture(texture);
+    }
+    draw();
+    std::this_thread::sleep_until(afterPresent(pacing, PaceClock::now()));
+}
+
+bool SdlPlatform::keyWaiting() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+    return keySeen || !error.empty() || stopSignalReceived() != 0;
+}
+
+uint16_t SdlPlatform::clockMilliseconds() {
+    return timeOfDayMilliseconds();
+}
+
+void SdlPlatform::handle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        keySeen = true;
+        break;
+    case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) keySeen = true;
+        break;
+    case SDL_KEYDOWN:
+        if (isAltEnter(event.key)) {
+            if (!event.key.repeat) toggleFullscreen();
+        } else if (!producesNoKeystroke(event.key.keysym.scancode)) {
+            keySeen = true;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void SdlPlatform::openWindow() {
+    const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+    const int scale = settings.scale > 0 ? settings.scale : 3;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("texspin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              scale * kScreenWidth, scale * pictureHeight, flags);
+    if (!window) return fail("cannot open a window");
+
+    const bool wantVsync = !settings.fps;
+    renderer = SDL_CreateRenderer(window, -1, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) return fail("cannot draw into the window");
+    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                kScreenWidth, kScreenHeight);
+    if (!texture) return fail("cannot draw into the window");
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_StopTextInput();
+
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(renderer, &info);
+    const PaceClock::time_point now = PaceClock::now();
+    if (settings.fps) {
+        if (*settings.fps > 0) startSelfPacing(pacing, *settings.fps, now);
+    } else if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
+        SDL_DisplayMode display{};
+        const bool known = SDL_GetWindowDisplayMode(window, &display) == 0;
+        startVsyncCheck(pacing, known ? display.refresh_rate : 0);
+    } else {
+        startSelfPacing(pacing, kDefaultFps, now);
+    }
+}
+
+void SdlPlatform::closeWindow() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    texture = nullptr;
+    renderer = nullptr;
+    window = nullptr;
+}
+
+void SdlPlatform::fail(const char* what) {
+    error = std::string(what) + ": " + SDL_GetError();
+    closeWindow();
+}
+
+void SdlPlatform::toggleFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// The screen shows colour 0 until the first frame.
+void SdlPlatform::showBlack() {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+}
+
+void SdlPlatform::draw() {
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+    const SDL_Rect target =
+        letterbox(width, height, kScreenWidth, settings.squarePixels ? kScreenHeight : 240);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    SDL_RenderPresent(renderer);
 }

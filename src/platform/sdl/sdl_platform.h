@@ -1,6 +1,64 @@
 #pragma once
 
-#include "driver/options.h"
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 
-// Runs the demo in an SDL2 window; returns the process exit status.
-int runWindowed(const Options& options);
+#include "platform/pacing.h"
+#include "platform/platform.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+union SDL_Event;
+
+struct SdlWindowSettings {
+    int scale = 0; // window of scale x 320 by scale x 240 (x 200 with square pixels); 0: 3
+    bool fullscreen = false;
+    bool squarePixels = false;
+    std::optional<int> fps; // forced pacing; 0 runs unpaced; none: follow the display
+};
+
+// Starts SDL's video on a display a person can see. False, with the reason in error, when
+// there is none.
+bool startSdlVideo(std::string& error);
+
+// Shuts SDL down again; every SdlPlatform must be gone by then.
+void stopSdlVideo();
+
+// The demo in an SDL2 window. The window opens when the graphics mode is entered and closes
+// on the return to the text mode; the 320 x 200 frame is shown 4:3 (stretched to 320 x 240,
+// as on a VGA monitor) or with square pixels, scaled nearest-neighbour and letterboxed.
+struct SdlPlatform final : Platform {
+    explicit SdlPlatform(const SdlWindowSettings& settings);
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    void setVideoMode(uint8_t mode) override;
+    void setPalette(const Palette& palette) override;
+    void presentFrame(const BackBuffer& frame) override;
+    bool keyWaiting() override;
+    uint16_t clockMilliseconds() override;
+
+    SdlWindowSettings settings;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::array<uint32_t, 256> colours{};
+    Pacing pacing;
+    bool keySeen = false;
+    // Why the window could not be opened or drawn into; the key test then reports a
+    // keystroke, so the frame loop ends.
+    std::string error;
+
+  private:
+    void handle(const SDL_Event& event);
+    void openWindow();
+    void closeWindow();
+    void fail(const char* what);
+    void toggleFullscreen();
+    void showBlack();
+    void draw();
+};
