@@ -7,6 +7,7 @@
 #include "display/png_writer.h"
 #include "driver/commands.h"
 #include "driver/single_frame.h"
+#include "driver/texture_lookup.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ int runFrameCommand(const Options& options) {
     const int paletteLoaded = loadPcxPalette(file, state->palette);
     const int textureLoaded = loadPcxTexture(file, state->texture);
     if (paletteLoaded == 0 || textureLoaded == 0)
-        std::cerr << "texspin: warning: cannot load the texture '" << options.texture
-                  << "'; drawing without it\n";
+        std::cerr << textureWarning(options.texture, options.textureTried, "drawing without it");
 
     const auto& [spinX, spinY, spinZ] = *options.frame;
     renderSingleFrame(state->texture, spinX, spinY, spinZ, state->frame);

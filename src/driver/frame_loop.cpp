@@ -5,6 +5,7 @@
 
 #include "display/back_buffer.h"
 #include "display/pcx.h"
+#include "driver/texture_lookup.h"
 
 void advanceSpin(Spin& spin, RandomState& random) {
     spin.angle += spin.speed;
@@ -39,8 +40,7 @@ void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopCo
     platform.setPalette(state.palette);
     const int textureLoaded = loadPcxTexture(config.textureFile.c_str(), state.texture);
     if (paletteLoaded == 0 || textureLoaded == 0)
-        err << "texspin: warning: cannot load the texture '" << config.textureFile
-            << "'; running without it\n";
+        err << textureWarning(config.textureFile, config.textureTried, "running without it");
 
     Spins& spins = state.spins;
     spins = Spins{};

@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "display/buffers.h"
 #include "driver/random.h"
@@ -41,6 +42,8 @@ struct FrameLoopState {
 struct FrameLoopConfig {
     std::string textureFile = "s_brivel.pcx";
     std::optional<uint32_t> seed; // none: the clock's milliseconds
+    // The places looked at for the texture, named in the warning when it cannot be loaded.
+    std::vector<std::string> textureTried{};
 };
 
 // Adds the speed to the angle; past 360 the angle wraps by 360 and a new speed is drawn.

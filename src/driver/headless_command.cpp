@@ -42,6 +42,7 @@ int runHeadless(const Options& options) {
     HeadlessPlatform platform(options.frames, options.dumpDir);
     FrameLoopConfig config;
     config.textureFile = options.texture;
+    config.textureTried = options.textureTried;
     config.seed = options.seed;
     runFrameLoop(platform, config, std::cerr);
     if (!platform.error.empty()) {

@@ -6,6 +6,7 @@
 #include "driver/commands.h"
 #include "driver/frame_loop.h"
 #include "driver/options.h"
+#include "driver/texture_lookup.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/stop_signals.h"
 
@@ -24,6 +25,7 @@ int runWindowed(const Options& options) {
             SdlWindowSettings{options.scale, options.fullscreen, options.squarePixels, options.fps});
         FrameLoopConfig config;
         config.textureFile = options.texture;
+        config.textureTried = options.textureTried;
         config.seed = options.seed;
         status = runFrameLoop(platform, config, std::cerr);
         if (!platform.error.empty()) {
@@ -41,7 +43,12 @@ int runWindowed(const Options& options) {
 int main(int argc, char** argv) {
     const ParsedOptions parsed = parseOptions(argc, argv, std::cout, std::cerr);
     if (parsed.exit) return parsed.exitCode;
-    const Options& options = parsed.options;
+    Options options = parsed.options;
+    const TextureLookup texture =
+        findTexture(options.textureGiven ? std::optional(options.texture) : std::nullopt,
+                    installedTexturePath());
+    options.texture = texture.file;
+    options.textureTried = texture.tried;
     if (options.frame) return runFrameCommand(options);
     installStopSignalHandlers();
     const int status = options.headless ? runHeadless(options) : runWindowed(options);

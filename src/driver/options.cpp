@@ -78,6 +78,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         parsed.exit = true;
         return parsed;
     }
+    o.textureGiven = app.count("--texture") > 0;
     if (app.count("--frame")) {
         o.frame = parseAngleTriple(frame);
         if (!o.frame)

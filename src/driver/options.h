@@ -5,11 +5,15 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the command line asks for. Without arguments it is exactly the demo: a window, the
 // texture file from the current directory, the seed from the clock.
 struct Options {
     std::string texture = "s_brivel.pcx";
+    bool textureGiven = false; // --texture: no other place is looked at
+    // Every place looked at for the texture (set by the entry point), for the warning.
+    std::vector<std::string> textureTried;
 
     // One frame to a PNG file: --frame X,Y,Z --output FILE.
     std::optional<std::array<int32_t, 3>> frame;

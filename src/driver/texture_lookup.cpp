@@ -1,0 +1,52 @@
+#include "driver/texture_lookup.h"
+
+#include <filesystem>
+#include <system_error>
+
+// The data folder relative to the program's own folder, from the build's install layout.
+#ifndef TEXSPIN_DATA_FROM_BIN
+#define TEXSPIN_DATA_FROM_BIN "../share/texspin"
+#endif
+
+namespace {
+
+bool present(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(path, ec);
+}
+
+} // namespace
+
+TextureLookup findTexture(const std::optional<std::string>& given, const std::string& installed) {
+    if (given) return TextureLookup{*given, {*given}};
+    TextureLookup lookup{kTextureName, {kTextureName}};
+    if (present(kTextureName) || installed.empty()) return lookup;
+    lookup.tried.push_back(installed);
+    if (present(installed)) lookup.file = installed;
+    return lookup;
+}
+
+std::string installedTexturePath() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || self.empty()) return {};
+    const std::filesystem::path data = self.parent_path() / TEXSPIN_DATA_FROM_BIN / kTextureName;
+    return data.lexically_normal().string();
+}
+
+std::string textureWarning(const std::string& file, const std::vector<std::string>& tried,
+                           const std::string& consequence) {
+    std::string line = "texspin: warning: ";
+    if (tried.size() < 2) {
+        line += "cannot load the texture '" + file + "'";
+    } else {
+        line += "cannot load the texture; tried";
+        for (std::size_t i = 0; i < tried.size(); ++i) {
+            line += (i == 0 ? " '" : ", '") + tried[i] + "'";
+            std::error_code ec;
+            const std::filesystem::path here = std::filesystem::current_path(ec);
+            if (tried[i] == kTextureName && !ec) line += " in " + here.string();
+        }
+    }
+    return line + "; " + consequence + "\n";
+}
