@@ -1,0 +1,162 @@
+#include "display/icon.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "display/png_writer.h"
+
+namespace {
+
+// A frame pixel is shown 6/5 as tall as it is wide: 320 x 200 on a 4:3 screen.
+constexpr double kPixelHeight = 6.0 / 5.0;
+
+struct Box {
+    int left = kScreenWidth, top = kScreenHeight, right = -1, bottom = -1; // inclusive
+    bool empty() const { return right < left; }
+};
+
+Box coveredBox(const BackBuffer& coverage) {
+    Box box;
+    for (int y = 0; y < kScreenHeight; ++y)
+        for (int x = 0; x < kScreenWidth; ++x)
+            if (coverage[static_cast<std::size_t>(y) * kScreenWidth + x] != 0) {
+                box.left = std::min(box.left, x);
+                box.right = std::max(box.right, x);
+                box.top = std::min(box.top, y);
+                box.bottom = std::max(box.bottom, y);
+            }
+    return box;
+}
+
+// The overlap of two intervals of the line, 0 when they are apart.
+double overlap(double a0, double a1, double b0, double b1) {
+    return std::max(0.0, std::min(a1, b1) - std::max(a0, b0));
+}
+
+// For icon cells of the given width starting at origin, the frame pixels (each unit wide,
+// counted from 0 up to count) under each cell and by how much.
+struct Weights {
+    int first = 0;
+    std::vector<double> weight;
+};
+
+std::vector<Weights> cellWeights(double origin, double cell, int cells, double unit, int count) {
+    std::vector<Weights> all(static_cast<std::size_t>(cells));
+    for (int i = 0; i < cells; ++i) {
+        const double c0 = origin + i * cell, c1 = c0 + cell;
+        const int first = std::max(0, static_cast<int>(std::floor(c0 / unit)));
+        const int last = std::min(count - 1, static_cast<int>(std::floor(c1 / unit)));
+        Weights& w = all[static_cast<std::size_t>(i)];
+        w.first = first;
+        for (int p = first; p <= last; ++p)
+            w.weight.push_back(overlap(c0, c1, p * unit, (p + 1) * unit) / cell);
+    }
+    return all;
+}
+
+uint8_t toByte(double v) {
+    return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+RgbaImage iconFromFrame(const BackBuffer& frame, const BackBuffer& coverage,
+                        const Palette& palette, int size) {
+    RgbaImage icon;
+    icon.width = icon.height = std::max(size, 0);
+    icon.pixels.assign(static_cast<std::size_t>(icon.width) * icon.height * 4, 0);
+    const Box box = coveredBox(coverage);
+    if (box.empty() || size <= 0) return icon;
+
+    // The square's box in shown units (one unit per pixel across), centred in a square cell
+    // grid that its longer side fills.
+    const double left = box.left, right = box.right + 1.0;
+    const double top = box.top * kPixelHeight, bottom = (box.bottom + 1.0) * kPixelHeight;
+    const double side = std::max(right - left, bottom - top);
+    const double cell = side / size;
+    const double originX = (left + right - side) / 2, originY = (top + bottom - side) / 2;
+    const std::vector<Weights> across = cellWeights(originX, cell, size, 1.0, kScreenWidth);
+    const std::vector<Weights> down = cellWeights(originY, cell, size, kPixelHeight, kScreenHeight);
+
+    for (int j = 0; j < size; ++j) {
+        const Weights& wy = down[static_cast<std::size_t>(j)];
+        for (int i = 0; i < size; ++i) {
+            const Weights& wx = across[static_cast<std::size_t>(i)];
+            double alpha = 0, red = 0, green = 0, blue = 0;
+            for (std::size_t b = 0; b < wy.weight.size(); ++b) {
+                const int y = wy.first + static_cast<int>(b);
+                for (std::size_t a = 0; a < wx.weight.size(); ++a) {
+                    const std::size_t at =
+                        static_cast<std::size_t>(y) * kScreenWidth + wx.first + a;
+                    if (coverage[at] == 0) continue;
+                    const double w = wy.weight[b] * wx.weight[a];
+                    const std::size_t k = 3 * std::size_t{frame[at]};
+                    alpha += w;
+                    red += w * expand6To8(palette[k] & 63);
+                    green += w * expand6To8(palette[k + 1] & 63);
+                    blue += w * expand6To8(palette[k + 2] & 63);
+                }
+            }
+            if (alpha <= 0) continue;
+            uint8_t* out = &icon.pixels[(static_cast<std::size_t>(j) * size + i) * 4];
+            out[0] = toByte(red / alpha);
+            out[1] = toByte(green / alpha);
+            out[2] = toByte(blue / alpha);
+            out[3] = toByte(alpha * 255);
+        }
+    }
+    return icon;
+}
+
+bool writeRgbaPng(const std::string& path, const RgbaImage& image, std::string& error) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        error = "out of memory writing '" + path + "'";
+        return false;
+    }
+
+    // libpng reports errors by longjmp; nothing with a destructor is created below this point.
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        file.reset();
+        std::remove(path.c_str());
+        error = "cannot write '" + path + "'";
+        return false;
+    }
+
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < image.height; ++y)
+        png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+
+    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+        file.reset();
+        std::remove(path.c_str());
+        error = "cannot write '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
