@@ -36,7 +36,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     std::string frame;
     bool version = false;
     app.add_flag("--version", version, "print the program's name and version");
-    app.add_option("--texture", o.texture, "PCX texture file (default: s_brivel.pcx)")
+    app.add_option("--texture", o.texture, "PCX texture (default: s_brivel.pcx here or installed)")
         ->type_name("FILE");
     app.add_option("--frame", frame, "draw one frame at spin angles X,Y,Z (0..360) to --output")
         ->type_name("X,Y,Z");
