@@ -55,8 +55,14 @@ lintian --info --display-info --fail-on error,warning "$deb" >"$work/lintian.log
   fail "lintian: $(grep -E '^[EW]:' "$work/lintian.log")"
 grep -E '^[EWI]:' "$work/lintian.log" || true
 
-# The unpacked package works from anywhere: the program finds its data under /usr/share.
+# The package's desktop entry starts /usr/games/texspin by its full path.
+desktop=$work/unpacked/usr/share/applications/texspin.desktop
 dpkg-deb -x "$deb" "$work/unpacked"
+desktop-file-validate "$desktop" >"$work/desktop.log" 2>&1 && [ ! -s "$work/desktop.log" ] ||
+  fail "desktop-file-validate: $(cat "$work/desktop.log")"
+grep -qx 'Exec=/usr/games/texspin' "$desktop" || fail "the desktop entry does not start /usr/games/texspin"
+
+# The unpacked package works from anywhere: the program finds its data under /usr/share.
 mkdir "$work/elsewhere"
 (cd "$work/elsewhere" && "$work/unpacked/usr/games/texspin" --frame 0,0,0 --output "$work/f.png") \
   2>"$work/err" || fail "the unpacked program exited with $?"
