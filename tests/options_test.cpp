@@ -19,6 +19,7 @@ TEST(OptionsTest, NoArgumentsIsTheDemo) {
     const ParsedOptions p = parse({});
     EXPECT_FALSE(p.exit);
     EXPECT_EQ(p.options.texture, "s_brivel.pcx");
+    EXPECT_FALSE(p.options.textureGiven); // so the installed copy may stand in
     EXPECT_FALSE(p.options.frame);
     EXPECT_FALSE(p.options.headless);
     EXPECT_FALSE(p.options.seed);
@@ -63,6 +64,9 @@ TEST(OptionsTest, GoodCommandLines) {
     EXPECT_EQ(p.options.frame, (std::array<int32_t, 3>{3, 2, 2}));
     EXPECT_EQ(p.options.output, "f.png");
     EXPECT_EQ(p.options.texture, "t.pcx");
+    EXPECT_TRUE(p.options.textureGiven);
+    // Named on the command line, even the demo's own name is the only place looked at.
+    EXPECT_TRUE(parse({"--texture", "s_brivel.pcx"}).options.textureGiven);
 
     p = parse({"--headless", "--frames", "5", "--seed", "4294967295", "--dump", "d"});
     ASSERT_FALSE(p.exit);
