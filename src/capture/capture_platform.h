@@ -21,9 +21,9 @@ struct CapturePlatform final : Platform {
     Platform& inner;
     Palette palette{};
     uint64_t presented = 0;
-    RecordingPtr record; // --record FILE
-    std::string error;   // why it failed: the frame loop is then ended at the next key test
-    RecordingPtr hotkey; // started and stopped by the hotkey; a failure only stops it
+    RecordingPtr record;         // --record FILE
+    std::string error;           // why it failed: the frame loop is then ended at the next key test
+    RecordingPtr hotkey;         // started and stopped by the hotkey; a failure only stops it
     std::ostream* err = nullptr; // where the hotkey recording's failure is told
 };
 

@@ -58,7 +58,8 @@ std::string progressLine(uint64_t done, uint64_t total, double seconds) {
                                static_cast<unsigned long long>(done),
                                static_cast<unsigned long long>(total), fps);
     if (fps > 0 && done <= total) {
-        const auto left = static_cast<unsigned long long>(static_cast<double>(total - done) / fps + 0.5);
+        const auto left =
+            static_cast<unsigned long long>(static_cast<double>(total - done) / fps + 0.5);
         if (left >= 3600)
             std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
                           ", %llu:%02llu:%02llu left", left / 3600, left / 60 % 60, left % 60);

@@ -42,10 +42,14 @@ inline std::optional<RecordFormat> recordFormatNamed(const std::string& name) {
 // The extension a recording of that format gets in the capture folder.
 inline const char* recordExtension(RecordFormat format) {
     switch (format) {
-    case RecordFormat::mkv: return ".mkv";
-    case RecordFormat::mp4: return ".mp4";
-    case RecordFormat::gif: return ".gif";
-    case RecordFormat::apng: return ".apng";
+    case RecordFormat::mkv:
+        return ".mkv";
+    case RecordFormat::mp4:
+        return ".mp4";
+    case RecordFormat::gif:
+        return ".gif";
+    case RecordFormat::apng:
+        return ".apng";
     }
     return ".mkv";
 }

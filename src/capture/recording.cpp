@@ -48,9 +48,9 @@ struct Recording {
     AVStream* stream = nullptr;
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* toYuv = nullptr;   // H.264 only
-    std::vector<uint32_t> shared;  // H.264 only: the 1600 x 1200 picture before conversion
-    uint64_t drawn = 0;            // frames handed in
+    SwsContext* toYuv = nullptr;  // H.264 only
+    std::vector<uint32_t> shared; // H.264 only: the 1600 x 1200 picture before conversion
+    uint64_t drawn = 0;           // frames handed in
     int64_t lastPts = -1;
     bool finished = false;
 
@@ -81,10 +81,14 @@ struct FormatChoice {
 
 FormatChoice choiceFor(RecordFormat format) {
     switch (format) {
-    case RecordFormat::mkv: return {"matroska", "ffv1", AV_PIX_FMT_0RGB32};
-    case RecordFormat::mp4: return {"mp4", "libx264", AV_PIX_FMT_YUV420P};
-    case RecordFormat::gif: return {"gif", "gif", AV_PIX_FMT_PAL8};
-    case RecordFormat::apng: return {"apng", "apng", AV_PIX_FMT_PAL8};
+    case RecordFormat::mkv:
+        return {"matroska", "ffv1", AV_PIX_FMT_0RGB32};
+    case RecordFormat::mp4:
+        return {"mp4", "libx264", AV_PIX_FMT_YUV420P};
+    case RecordFormat::gif:
+        return {"gif", "gif", AV_PIX_FMT_PAL8};
+    case RecordFormat::apng:
+        return {"apng", "apng", AV_PIX_FMT_PAL8};
     }
     return {"matroska", "ffv1", AV_PIX_FMT_0RGB32};
 }
@@ -172,8 +176,8 @@ RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps
     }
     const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder);
     if (!codec) {
-        error = std::string("FFmpeg has no ") + choice.encoder + " encoder to record '" + path +
-                "'";
+        error =
+            std::string("FFmpeg has no ") + choice.encoder + " encoder to record '" + path + "'";
         return nullptr;
     }
     r->stream = avformat_new_stream(r->muxer, nullptr);
@@ -264,7 +268,8 @@ bool recordFrame(Recording& r, const BackBuffer& frame, const Palette& palette,
     switch (r.format) {
     case RecordFormat::mkv:
         for (int y = 0; y < kScreenHeight; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(p->data[0] + std::ptrdiff_t{y} * p->linesize[0]);
+            auto* row =
+                reinterpret_cast<uint32_t*>(p->data[0] + std::ptrdiff_t{y} * p->linesize[0]);
             const uint8_t* source = frame.data() + std::size_t{kScreenWidth} * y;
             for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]] & 0xFFFFFFu;
         }

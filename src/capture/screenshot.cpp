@@ -71,8 +71,13 @@ bool writePng(const std::string& path, const BackBuffer& frame, const Palette& p
         char program[] = "texspin", versionText[] = TEXSPIN_VERSION;
         texts[0] = {PNG_TEXT_COMPRESSION_NONE, software, program, 0, 0, nullptr, nullptr};
         texts[1] = {PNG_TEXT_COMPRESSION_NONE, version, versionText, 0, 0, nullptr, nullptr};
-        texts[2] = {PNG_TEXT_COMPRESSION_NONE, frameKey, const_cast<char*>(frameText.c_str()),
-                    0, 0, nullptr, nullptr};
+        texts[2] = {PNG_TEXT_COMPRESSION_NONE,
+                    frameKey,
+                    const_cast<char*>(frameText.c_str()),
+                    0,
+                    0,
+                    nullptr,
+                    nullptr};
         png_set_text(png, info, texts, 3); // libpng copies the strings
     }
     png_write_info(png, info);
