@@ -111,8 +111,7 @@ TEST(CaptureFiles, NumbersGoOnAboveTheHighestInTheFolder) {
         {{"texspin0041.mkv", "texspin0009-raw.png", "texspin0100"}, 101},
         {{"texspin9999.png"}, 10000},
         {{"texspin123456.gif"}, 123457},
-        {{"texspin.png", "texspinX.png", "texspin12a.png", "other0100.png", "TEXSPIN0500.png"},
-         1},
+        {{"texspin.png", "texspinX.png", "texspin12a.png", "other0100.png", "TEXSPIN0500.png"}, 1},
         // Numbers too large to go on from are no capture name of ours.
         {{"texspin0007.png", "texspin18446744073709551615.png", "texspin99999999999999999999.png"},
          8},
@@ -171,9 +170,11 @@ TEST(Screenshot, SavesAPairInAFolderItCreates) {
     const auto f = demoFrame();
     const fs::path dir = freshDir("shots") / "a" / "b";
     std::string error;
-    EXPECT_EQ(saveScreenshot(dir, f->frame, f->palette, 7, error), dir.string() + "/texspin0001.png")
+    EXPECT_EQ(saveScreenshot(dir, f->frame, f->palette, 7, error),
+              dir.string() + "/texspin0001.png")
         << error;
-    EXPECT_EQ(saveScreenshot(dir, f->frame, f->palette, 8, error), dir.string() + "/texspin0002.png")
+    EXPECT_EQ(saveScreenshot(dir, f->frame, f->palette, 8, error),
+              dir.string() + "/texspin0002.png")
         << error;
     EXPECT_EQ(namesIn(dir), (std::set<std::string>{"texspin0001.png", "texspin0001-raw.png",
                                                    "texspin0002.png", "texspin0002-raw.png"}));
@@ -197,7 +198,8 @@ TEST(Screenshot, AFailedWriteLeavesNoFileAndSaysWhy) {
     // A folder that cannot be made.
     writeFile("plain", {});
     std::string error;
-    EXPECT_TRUE(saveScreenshot(tempPath("plain") + "/shots", f->frame, f->palette, 1, error).empty());
+    EXPECT_TRUE(
+        saveScreenshot(tempPath("plain") + "/shots", f->frame, f->palette, 1, error).empty());
     EXPECT_NE(error.find("capture folder"), std::string::npos) << error;
 }
 
@@ -228,8 +230,8 @@ ProgramRun runTexspin(std::vector<std::string> args, rlim_t fileSizeLimit) {
 TEST(Recording, AFailedWriteEndsTheRunWithOneLineAndNoFile) {
     for (const char* name : {"full.mkv", "full.mp4", "full.gif", "full.png"}) {
         const std::string path = tempPath(name);
-        const ProgramRun run = runTexspin({"--headless", "--frames", "300", "--seed", "3", "--record", path},
-                                   100000);
+        const ProgramRun run =
+            runTexspin({"--headless", "--frames", "300", "--seed", "3", "--record", path}, 100000);
         EXPECT_EQ(run.status, 1) << name << ": " << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
@@ -239,7 +241,8 @@ TEST(Recording, AFailedWriteEndsTheRunWithOneLineAndNoFile) {
 
 TEST(Progress, LinesTellFramesRateAndTimeLeft) {
     EXPECT_EQ(progressLine(700, 7000, 2.0), "texspin: 700/7000 frames, 350 fps, 0:18 left");
-    EXPECT_EQ(progressLine(100, 1000000, 1.0), "texspin: 100/1000000 frames, 100 fps, 2:46:39 left");
+    EXPECT_EQ(progressLine(100, 1000000, 1.0),
+              "texspin: 100/1000000 frames, 100 fps, 2:46:39 left");
     EXPECT_EQ(progressLine(7000, 7000, 10.0), "texspin: 7000/7000 frames, 700 fps, 0:00 left");
     EXPECT_EQ(progressLine(0, 10, 0.0), "texspin: 0/10 frames, 0 fps");
 }
@@ -271,8 +274,8 @@ TEST(Progress, ShownOnATerminalOnly) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_WRONLY, 0);
-    std::vector<std::string> args = {TEXSPIN_EXE, "--texture", kTexture, "--headless",
-                                     "--frames",  "150",      "--record", recording};
+    std::vector<std::string> args = {TEXSPIN_EXE, "--texture", kTexture,   "--headless",
+                                     "--frames",  "150",       "--record", recording};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -52,6 +52,7 @@ struct Recording {
     std::vector<uint32_t> shared; // H.264 only: the 1600 x 1200 picture before conversion
     uint64_t drawn = 0;           // frames handed in
     int64_t lastPts = -1;
+    bool headerWritten = false;
     bool finished = false;
 
     ~Recording() {
@@ -60,6 +61,9 @@ struct Recording {
         av_frame_free(&picture);
         avcodec_free_context(&encoder);
         if (muxer) {
+            // Some muxers (GIF's) release what they hold only in the trailer; the file is
+            // removed below anyway.
+            if (!finished && headerWritten) av_write_trailer(muxer);
             if (muxer->pb) avio_closep(&muxer->pb);
             avformat_free_context(muxer);
         }
@@ -136,9 +140,10 @@ void configure(Recording& r, AVDictionary*& codecOptions, AVDictionary*& muxerOp
         c->color_trc = AVCOL_TRC_BT709;
         c->colorspace = AVCOL_SPC_BT709;
         c->color_range = AVCOL_RANGE_MPEG;
-        // Nearly transparent quality: the pixel edges of the repetition stay sharp.
-        av_dict_set(&codecOptions, "crf", "16", 0);
-        av_dict_set(&codecOptions, "preset", "veryfast", 0);
+        // Quality high enough that the pixel edges of the repetition stay sharp, at a speed
+        // that keeps up with 70 frames a second in the window.
+        av_dict_set(&codecOptions, "crf", "18", 0);
+        av_dict_set(&codecOptions, "preset", "superfast", 0);
         av_dict_set(&codecOptions, "profile", "high", 0);
         av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
         break;
@@ -244,6 +249,7 @@ RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps
         fail(error, *r, "cannot write", status);
         return nullptr;
     }
+    r->headerWritten = true;
     return r;
 }
 

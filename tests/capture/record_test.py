@@ -22,7 +22,7 @@ FRAMES = 70  # one second at 70 Hz
 # Every frame of the H.264 file, decoded to RGB with its own colour tags, must be at least this
 # close to the 1600 x 1200 repetition of the dump frame. 4:2:0 chroma smears the 5-pixel-wide
 # blocks' colour edges; the luma stays far above this.
-PSNR_FLOOR = 35.0
+PSNR_FLOOR = 37.0
 
 failures = []
 
