@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps configure build run test bench sanitize fuzz format clean
+.PHONY: all deps configure build run test bench bench-record sanitize fuzz format clean
 
 all: build
 
@@ -26,6 +26,10 @@ test: build
 # Frame timings (Google Benchmark).
 bench: build
 	$(BUILD_DIR)/bench/texspin_bench
+
+# Headless frames per second alone and while recording each format.
+bench-record: build
+	bench/record_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
