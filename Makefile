@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps configure build run test bench bench-record sanitize fuzz format clean
+.PHONY: all deps configure build run test bench sanitize fuzz format clean
 
 all: build
 
@@ -28,6 +28,7 @@ bench: build
 	$(BUILD_DIR)/bench/texspin_bench
 
 # Headless frames per second alone and while recording each format.
+.PHONY: bench-record
 bench-record: build
 	bench/record_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
 
