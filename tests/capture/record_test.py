@@ -110,6 +110,8 @@ check((stream["width"], stream["height"]) == (1600, 1200), "mp4 size")
 check(stream["r_frame_rate"] == "70/1" and stream["avg_frame_rate"] == "70/1",
       "mp4 rate " + stream["r_frame_rate"] + " " + stream["avg_frame_rate"])
 check(int(stream["nb_read_frames"]) == FRAMES, "mp4 frames " + stream["nb_read_frames"])
+times = [float(f["best_effort_timestamp_time"]) for f in info["frames"]]
+check(all(abs(t - k / 70) <= 0.000001 for k, t in enumerate(times)), "mp4 times %r" % times[:5])
 check(stream.get("color_space") == "bt709" and stream.get("color_range") == "tv",
       "mp4 colour tags %r" % {k: v for k, v in stream.items() if k.startswith("color")})
 boxes, data, pos = [], open(mp4, "rb").read(), 0
