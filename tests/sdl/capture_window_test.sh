@@ -3,7 +3,8 @@
 # Screen save a screenshot pair of a frame of the loop and the demo goes on; numbers continue
 # above those already in the folder; Ctrl+F7 starts and stops a recording that decodes, and a
 # recording still running when a key ends the demo is finished too; a folder that cannot be
-# made costs one line and the demo goes on; --record in the window survives SIGTERM.
+# made costs one line and the demo goes on; --record in the window and a GIF by the hotkey
+# survive SIGTERM.
 #
 #   capture_window_test.sh TEXSPIN TEXTURE PYTHON3 CHECK_SCREENSHOT VERSION
 #
@@ -138,11 +139,16 @@ still_running "a failed screenshot"
 xdotool key space
 expect_exit "the key press" 0
 
-# --record in the window, cut short by SIGTERM: a whole file of frames of the loop.
-start_demo --record "$work/window.mkv"
+# --record in the window beside a GIF by Ctrl+F7, both cut short by SIGTERM: whole files, the
+# first of frames of the loop.
+start_demo --record "$work/window.mkv" --capture-dir "$capture" --record-format gif
+xdotool key ctrl+F7
 sleep 0.5
 kill -TERM "$texspin_pid"
 expect_exit "SIGTERM" 143
+grep -q "recording saved: $capture/texspin0046.gif" "$work/texspin.err" || fail "no GIF recording"
+ffmpeg -v error -xerror -i "$capture/texspin0046.gif" -f null - 2>"$work/decode.err" ||
+    fail "the GIF recording does not decode: $(cat "$work/decode.err")"
 "$texspin" --texture "$texture" --seed "$seed" --headless --frames 40 --record "$work/head.mkv" ||
     fail "headless recording"
 "$python" - "$work/window.mkv" "$work/head.mkv" <<'EOF' || fail "the window recording"
