@@ -27,6 +27,11 @@ test: build
 bench: build
 	$(BUILD_DIR)/bench/texspin_bench
 
+# Headless frames per second alone and while recording each format.
+.PHONY: bench-record
+bench-record: build
+	bench/record_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
+
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: deps
 	@cmake --preset sanitize >/dev/null

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the pictures in docs/ from a built texspin: the first frame, and a strip of every
-# twelfth frame of a seeded headless run. Needs ImageMagick's montage.
+# twelfth frame of a seeded headless run, and two seconds of the same run as a GIF recording.
+# Needs ImageMagick's montage.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 texspin="$root/${1:-build}/texspin"
@@ -13,3 +14,5 @@ frames=()
 for i in 0 12 24 36 48 60 72 84; do frames+=("$work/$(printf 'frame-%05d.png' "$i")"); done
 /usr/bin/montage "${frames[@]}" -tile 4x2 -geometry 160x100+2+2 -background '#202020' \
     "$root/docs/frames.png"
+"$texspin" --headless --frames 140 --seed 7 --record "$root/docs/capture.gif" \
+    --texture "$root/assets/s_brivel.pcx"

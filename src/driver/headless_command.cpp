@@ -1,10 +1,13 @@
-// texspin --headless --frames N [--seed S] [--dump DIR]: the frame loop without a window.
+// texspin --headless --frames N [--seed S] [--dump DIR] [--record FILE]: the frame loop
+// without a window.
 #include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
 #include <system_error>
 
+#include "capture/capture_platform.h"
+#include "capture/progress.h"
 #include "driver/commands.h"
 #include "driver/frame_loop.h"
 #include "platform/headless_platform.h"
@@ -35,19 +38,44 @@ bool prepareDumpDir(const std::string& dir, std::string& error) {
 
 int runHeadless(const Options& options) {
     std::string error;
+    RecordingPtr record;
+    if (!options.record.empty()) {
+        record = openRecording(options.record, *recordFormatForPath(options.record),
+                               recordingFps(options), error);
+        if (!record) {
+            std::cerr << "texspin: " << error << '\n';
+            return 2;
+        }
+    }
     if (!options.dumpDir.empty() && !prepareDumpDir(options.dumpDir, error)) {
         std::cerr << "texspin: " << error << '\n';
         return 2;
     }
     HeadlessPlatform platform(options.frames, options.dumpDir);
+    CapturePlatform capture(platform);
+    capture.record = std::move(record);
+    // Long runs that write files tell how far they are, on a terminal only.
+    const bool writes = !options.dumpDir.empty() || !options.record.empty();
+    ProgressPlatform progress(capture, options.frames,
+                              writes && isatty(STDERR_FILENO) ? &std::cerr : nullptr);
     FrameLoopConfig config;
     config.textureFile = options.texture;
     config.textureTried = options.textureTried;
     config.seed = options.seed;
-    runFrameLoop(platform, config, std::cerr);
+    runFrameLoop(progress, config, std::cerr);
+    finishProgress(progress);
+    int status = 0;
     if (!platform.error.empty()) {
         std::cerr << "texspin: " << platform.error << '\n';
-        return 1;
+        status = 1;
     }
-    return 0;
+    if (!finishRecord(capture)) {
+        std::cerr << "texspin: " << capture.error << '\n';
+        status = 1;
+    }
+    return status;
+}
+
+int recordingFps(const Options& options) {
+    return options.fps && *options.fps > 0 ? *options.fps : 70;
 }

@@ -3,6 +3,8 @@
 // demo in an SDL2 window.
 #include <iostream>
 
+#include "capture/capture_platform.h"
+#include "capture/screenshot.h"
 #include "driver/commands.h"
 #include "driver/frame_loop.h"
 #include "driver/options.h"
@@ -14,6 +16,16 @@ namespace {
 
 int runWindowed(const Options& options) {
     std::string error;
+    // The --record file is created before the demo starts, so a bad path stops it at once.
+    RecordingPtr record;
+    if (!options.record.empty()) {
+        record = openRecording(options.record, *recordFormatForPath(options.record),
+                               recordingFps(options), error);
+        if (!record) {
+            std::cerr << "texspin: " << error << '\n';
+            return 2;
+        }
+    }
     if (!startSdlVideo(error)) {
         std::cerr << "texspin: no display to open a window on (" << error
                   << "); use --headless to run without one\n";
@@ -21,16 +33,37 @@ int runWindowed(const Options& options) {
     }
     int status = 0;
     {
-        SdlPlatform platform(
-            SdlWindowSettings{options.scale, options.fullscreen, options.squarePixels, options.fps});
+        SdlPlatform platform(SdlWindowSettings{
+            options.scale, options.fullscreen, options.squarePixels, options.fps, {}});
+        CapturePlatform capture(platform);
+        capture.record = std::move(record);
+        capture.err = &std::cerr;
+        platform.settings.capture.screenshot = [&options](const BackBuffer& frame,
+                                                          const Palette& palette, uint64_t number) {
+            std::string failure;
+            if (saveScreenshot(options.captureDir, frame, palette, number, failure).empty())
+                std::cerr << "texspin: screenshot not saved: " << failure << '\n';
+        };
+        platform.settings.capture.toggleRecording = [&options, &capture] {
+            toggleHotkeyRecording(capture, options.captureDir, options.recordFormat,
+                                  recordingFps(options), std::cerr);
+        };
         FrameLoopConfig config;
         config.textureFile = options.texture;
         config.textureTried = options.textureTried;
         config.seed = options.seed;
-        status = runFrameLoop(platform, config, std::cerr);
+        status = runFrameLoop(capture, config, std::cerr);
         if (!platform.error.empty()) {
             std::cerr << "texspin: " << platform.error << "; use --headless to run without a "
                       << "window\n";
+            status = 1;
+        }
+        // Recordings cut short by a key, the window closing or a signal still end properly.
+        if (capture.hotkey)
+            toggleHotkeyRecording(capture, options.captureDir, options.recordFormat,
+                                  recordingFps(options), std::cerr);
+        if (!finishRecord(capture)) {
+            std::cerr << "texspin: " << capture.error << '\n';
             status = 1;
         }
     }

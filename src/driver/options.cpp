@@ -55,6 +55,13 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     app.add_option("--fps", o.fps, "pace at N frames per second; 0 runs unpaced")
         ->type_name("N")
         ->check(CLI::Range(0, 1000).description(""));
+    std::string recordFormat;
+    app.add_option("--record", o.record, "record every frame to FILE (.mkv .mp4 .gif .png .apng)")
+        ->type_name("FILE");
+    app.add_option("--capture-dir", o.captureDir, "folder of screenshots and recordings (capture)")
+        ->type_name("DIR");
+    app.add_option("--record-format", recordFormat, "what Ctrl+F7 records: mkv, mp4, gif, apng")
+        ->type_name("F");
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';
@@ -91,5 +98,20 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     if (o.headless && !app.count("--frames")) return fail("--headless needs --frames N");
     if (!o.headless && (app.count("--frames") || app.count("--dump")))
         return fail("--frames and --dump are only used with --headless");
+    if (app.count("--record")) {
+        if (o.frame) return fail("--record and --frame cannot be combined");
+        const std::optional<RecordFormat> format = recordFormatForPath(o.record);
+        if (!format)
+            return fail("--record FILE must end in one of " + std::string(kRecordExtensions) +
+                        ", not '" + o.record + "'");
+    }
+    if (app.count("--record-format")) {
+        const std::optional<RecordFormat> format = recordFormatNamed(recordFormat);
+        if (!format)
+            return fail("--record-format is mkv, mp4, gif or apng, not '" + recordFormat + "'");
+        o.recordFormat = *format;
+    }
+    if ((o.frame || o.headless) && (app.count("--capture-dir") || app.count("--record-format")))
+        return fail("--capture-dir and --record-format are only used in the window");
     return parsed;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "capture/record_format.h"
+
 // What the command line asks for. Without arguments it is exactly the demo: a window, the
 // texture file from the current directory, the seed from the clock.
 struct Options {
@@ -31,6 +33,13 @@ struct Options {
     bool fullscreen = false;
     bool squarePixels = false;
     std::optional<int> fps; // forced pacing; 0 runs unpaced
+
+    // Capture: --record FILE in the window or headless (the format from the extension); the
+    // window's screenshot and recording keys save into --capture-dir, recording as
+    // --record-format.
+    std::string record;
+    std::string captureDir = "capture";
+    RecordFormat recordFormat = RecordFormat::mkv;
 };
 
 struct ParsedOptions {

@@ -118,6 +118,7 @@ void SdlPlatform::setVideoMode(uint8_t mode) {
 }
 
 void SdlPlatform::setPalette(const Palette& palette) {
+    shownPalette = palette;
     for (std::size_t k = 0; k < colours.size(); ++k) {
         // The colour table keeps 6 bits of each component, expanded to 8 for the screen.
         const uint32_t r = expand6To8(palette[3 * k] & 63);
@@ -128,6 +129,7 @@ void SdlPlatform::setPalette(const Palette& palette) {
 }
 
 void SdlPlatform::presentFrame(const BackBuffer& frame) {
+    const uint64_t number = presented++;
     if (!renderer) return;
     void* pixels = nullptr;
     int pitch = 0;
@@ -139,6 +141,8 @@ void SdlPlatform::presentFrame(const BackBuffer& frame) {
             for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
         }
         SDL_UnlockTexture(texture);
+        shown = frame;
+        shownNumber = number;
     }
     draw();
     std::this_thread::sleep_until(afterPresent(pacing, PaceClock::now()));
@@ -165,13 +169,30 @@ void SdlPlatform::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
         if (isAltEnter(event.key)) {
             if (!event.key.repeat) toggleFullscreen();
-        } else if (!producesNoKeystroke(event.key.keysym.scancode)) {
+        } else if (!captureKey(event.key) && !producesNoKeystroke(event.key.keysym.scancode)) {
             keySeen = true;
         }
         break;
     default:
         break;
     }
+}
+
+// Ctrl+F5 and Print Screen: a screenshot; Ctrl+F7: recording on or off. True for those keys,
+// which are then no keystroke.
+bool SdlPlatform::captureKey(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    if (code == SDL_SCANCODE_PRINTSCREEN || (ctrl && code == SDL_SCANCODE_F5)) {
+        if (!key.repeat && shownNumber && settings.capture.screenshot)
+            settings.capture.screenshot(shown, shownPalette, *shownNumber);
+        return true;
+    }
+    if (ctrl && code == SDL_SCANCODE_F7) {
+        if (!key.repeat && settings.capture.toggleRecording) settings.capture.toggleRecording();
+        return true;
+    }
+    return false;
 }
 
 void SdlPlatform::openWindow() {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,12 +13,23 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
+struct SDL_KeyboardEvent;
+
+// What the capture keys do, filled in by the entry point; neither is a keystroke for the demo.
+// Ctrl+F5 and Print Screen hand over the frame on screen with its colour table and its number
+// (0 for the first frame presented); Ctrl+F7 starts or stops a recording.
+struct SdlCaptureHooks {
+    std::function<void(const BackBuffer& frame, const Palette& palette, uint64_t frameNumber)>
+        screenshot;
+    std::function<void()> toggleRecording;
+};
 
 struct SdlWindowSettings {
     int scale = 0; // window of scale x 320 by scale x 240 (x 200 with square pixels); 0: 3
     bool fullscreen = false;
     bool squarePixels = false;
     std::optional<int> fps; // forced pacing; 0 runs unpaced; none: follow the display
+    SdlCaptureHooks capture;
 };
 
 // Starts SDL's video on a display a person can see. False, with the reason in error, when
@@ -49,12 +61,18 @@ struct SdlPlatform final : Platform {
     std::array<uint32_t, 256> colours{};
     Pacing pacing;
     bool keySeen = false;
+    // The frame on screen, for the screenshot key.
+    Palette shownPalette{};
+    BackBuffer shown{};
+    uint64_t presented = 0;
+    std::optional<uint64_t> shownNumber;
     // Why the window could not be opened or drawn into; the key test then reports a
     // keystroke, so the frame loop ends.
     std::string error;
 
   private:
     void handle(const SDL_Event& event);
+    bool captureKey(const SDL_KeyboardEvent& key);
     void openWindow();
     void closeWindow();
     void fail(const char* what);

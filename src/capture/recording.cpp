@@ -1,0 +1,326 @@
+#include "capture/recording.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "display/png_writer.h"
+
+namespace {
+
+// The H.264 picture: every frame pixel repeated 5 across and 6 down, 4:3 with square pixels.
+constexpr int kRepeatX = 5;
+constexpr int kRepeatY = 6;
+constexpr int kSharedWidth = kScreenWidth * kRepeatX;
+constexpr int kSharedHeight = kScreenHeight * kRepeatY;
+
+std::string avError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+// 0xAARRGGBB of every palette entry, opaque.
+std::array<uint32_t, 256> coloursOf(const Palette& palette) {
+    std::array<uint32_t, 256> colours{};
+    for (std::size_t k = 0; k < colours.size(); ++k)
+        colours[k] = 0xFF000000u | uint32_t{expand6To8(palette[3 * k] & 63)} << 16 |
+                     uint32_t{expand6To8(palette[3 * k + 1] & 63)} << 8 |
+                     expand6To8(palette[3 * k + 2] & 63);
+    return colours;
+}
+
+} // namespace
+
+struct Recording {
+    std::string path;
+    RecordFormat format = RecordFormat::mkv;
+    int fps = 70;
+    AVFormatContext* muxer = nullptr;
+    AVCodecContext* encoder = nullptr;
+    AVStream* stream = nullptr;
+    AVFrame* picture = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* toYuv = nullptr;  // H.264 only
+    std::vector<uint32_t> shared; // H.264 only: the 1600 x 1200 picture before conversion
+    uint64_t drawn = 0;           // frames handed in
+    int64_t lastPts = -1;
+    bool headerWritten = false;
+    bool finished = false;
+
+    ~Recording() {
+        sws_freeContext(toYuv);
+        av_packet_free(&packet);
+        av_frame_free(&picture);
+        avcodec_free_context(&encoder);
+        if (muxer) {
+            // Some muxers (GIF's) release what they hold only in the trailer; the file is
+            // removed below anyway.
+            if (!finished && headerWritten) av_write_trailer(muxer);
+            if (muxer->pb) avio_closep(&muxer->pb);
+            avformat_free_context(muxer);
+        }
+        if (!finished) std::remove(path.c_str());
+    }
+};
+
+void RecordingCloser::operator()(Recording* recording) const {
+    delete recording;
+}
+
+namespace {
+
+struct FormatChoice {
+    const char* muxer;
+    const char* encoder;
+    AVPixelFormat pixels;
+};
+
+FormatChoice choiceFor(RecordFormat format) {
+    switch (format) {
+    case RecordFormat::mkv:
+        return {"matroska", "ffv1", AV_PIX_FMT_0RGB32};
+    case RecordFormat::mp4:
+        return {"mp4", "libx264", AV_PIX_FMT_YUV420P};
+    case RecordFormat::gif:
+        return {"gif", "gif", AV_PIX_FMT_PAL8};
+    case RecordFormat::apng:
+        return {"apng", "apng", AV_PIX_FMT_PAL8};
+    }
+    return {"matroska", "ffv1", AV_PIX_FMT_0RGB32};
+}
+
+bool fail(std::string& error, const Recording& r, const std::string& what, int code) {
+    error = what + " '" + r.path + "'" + (code ? ": " + avError(code) : std::string());
+    return false;
+}
+
+// Sends one picture (or, with null, the end of the stream) and writes every packet that
+// comes out.
+bool encode(Recording& r, const AVFrame* picture, std::string& error) {
+    int status = avcodec_send_frame(r.encoder, picture);
+    if (status < 0) return fail(error, r, "cannot encode", status);
+    for (;;) {
+        status = avcodec_receive_packet(r.encoder, r.packet);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
+        if (status < 0) return fail(error, r, "cannot encode", status);
+        av_packet_rescale_ts(r.packet, r.encoder->time_base, r.stream->time_base);
+        r.packet->stream_index = r.stream->index;
+        status = av_interleaved_write_frame(r.muxer, r.packet);
+        if (status < 0) return fail(error, r, "cannot write", status);
+    }
+}
+
+// Encoder settings of each format.
+void configure(Recording& r, AVDictionary*& codecOptions, AVDictionary*& muxerOptions) {
+    AVCodecContext* c = r.encoder;
+    c->width = kScreenWidth;
+    c->height = kScreenHeight;
+    c->time_base = AVRational{1, r.fps};
+    c->framerate = AVRational{r.fps, 1};
+    switch (r.format) {
+    case RecordFormat::mkv:
+        c->sample_aspect_ratio = AVRational{5, 6}; // 320 x 200 shown at 4:3
+        c->gop_size = r.fps;
+        av_dict_set(&codecOptions, "level", "3", 0);
+        av_dict_set(&codecOptions, "slicecrc", "1", 0);
+        break;
+    case RecordFormat::mp4:
+        c->width = kSharedWidth;
+        c->height = kSharedHeight;
+        c->sample_aspect_ratio = AVRational{1, 1};
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_range = AVCOL_RANGE_MPEG;
+        // Quality high enough that the pixel edges of the repetition stay sharp, at a speed
+        // that keeps up with 70 frames a second in the window.
+        av_dict_set(&codecOptions, "crf", "18", 0);
+        av_dict_set(&codecOptions, "preset", "superfast", 0);
+        av_dict_set(&codecOptions, "profile", "high", 0);
+        av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+        break;
+    case RecordFormat::gif:
+        // Delays are whole hundredths of a second.
+        c->time_base = AVRational{1, 100};
+        c->sample_aspect_ratio = AVRational{5, 6};
+        av_dict_set(&muxerOptions, "loop", "0", 0); // forever
+        break;
+    case RecordFormat::apng:
+        // FFmpeg's PNG encoder stores the numerator as the pixels per unit across: 6:5 there
+        // is the standard's 6 across and 5 down, pixels 5 wide to 6 high.
+        c->sample_aspect_ratio = AVRational{6, 5};
+        av_dict_set(&muxerOptions, "plays", "0", 0); // forever
+        break;
+    }
+}
+
+} // namespace
+
+RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps,
+                           std::string& error) {
+    av_log_set_level(AV_LOG_FATAL); // failures are told in one line of our own
+    RecordingPtr r(new Recording);
+    r->path = path;
+    r->format = format;
+    r->fps = fps > 0 ? fps : 70;
+    r->finished = true; // nothing to remove until the file exists
+    const FormatChoice choice = choiceFor(format);
+
+    int status = avformat_alloc_output_context2(&r->muxer, nullptr, choice.muxer, path.c_str());
+    if (status < 0 || !r->muxer) {
+        fail(error, *r, "cannot record to", status);
+        return nullptr;
+    }
+    const AVCodec* codec = avcodec_find_encoder_by_name(choice.encoder);
+    if (!codec) {
+        error =
+            std::string("FFmpeg has no ") + choice.encoder + " encoder to record '" + path + "'";
+        return nullptr;
+    }
+    r->stream = avformat_new_stream(r->muxer, nullptr);
+    r->encoder = avcodec_alloc_context3(codec);
+    r->picture = av_frame_alloc();
+    r->packet = av_packet_alloc();
+    if (!r->stream || !r->encoder || !r->picture || !r->packet) {
+        error = "out of memory recording '" + path + "'";
+        return nullptr;
+    }
+    r->encoder->pix_fmt = choice.pixels;
+    AVDictionary* codecOptions = nullptr;
+    AVDictionary* muxerOptions = nullptr;
+    configure(*r, codecOptions, muxerOptions);
+    if (r->muxer->oformat->flags & AVFMT_GLOBALHEADER)
+        r->encoder->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    status = avcodec_open2(r->encoder, codec, &codecOptions);
+    av_dict_free(&codecOptions);
+    if (status < 0) {
+        av_dict_free(&muxerOptions);
+        fail(error, *r, "cannot set up the encoder for", status);
+        return nullptr;
+    }
+    status = avcodec_parameters_from_context(r->stream->codecpar, r->encoder);
+    r->stream->time_base = r->encoder->time_base;
+    r->stream->avg_frame_rate = AVRational{r->fps, 1};
+    r->stream->r_frame_rate = AVRational{r->fps, 1};
+    r->stream->sample_aspect_ratio = r->encoder->sample_aspect_ratio;
+
+    r->picture->format = r->encoder->pix_fmt;
+    r->picture->width = r->encoder->width;
+    r->picture->height = r->encoder->height;
+    if (status >= 0) status = av_frame_get_buffer(r->picture, 0);
+    if (status < 0) {
+        av_dict_free(&muxerOptions);
+        fail(error, *r, "cannot record to", status);
+        return nullptr;
+    }
+    if (format == RecordFormat::mp4) {
+        r->shared.resize(std::size_t{kSharedWidth} * kSharedHeight);
+        r->toYuv = sws_getContext(kSharedWidth, kSharedHeight, AV_PIX_FMT_0RGB32, kSharedWidth,
+                                  kSharedHeight, AV_PIX_FMT_YUV420P,
+                                  SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        if (!r->toYuv) {
+            av_dict_free(&muxerOptions);
+            error = "cannot convert colours for '" + path + "'";
+            return nullptr;
+        }
+        // Full-range RGB in, BT.709 limited-range YUV out, as the stream is tagged.
+        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+        sws_setColorspaceDetails(r->toYuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+    }
+
+    status = avio_open(&r->muxer->pb, path.c_str(), AVIO_FLAG_WRITE);
+    if (status < 0) {
+        av_dict_free(&muxerOptions);
+        fail(error, *r, "cannot write", status);
+        return nullptr;
+    }
+    r->finished = false; // from here on a failure removes the file
+    status = avformat_write_header(r->muxer, &muxerOptions);
+    av_dict_free(&muxerOptions);
+    if (status < 0) {
+        fail(error, *r, "cannot write", status);
+        return nullptr;
+    }
+    r->headerWritten = true;
+    return r;
+}
+
+bool recordFrame(Recording& r, const BackBuffer& frame, const Palette& palette,
+                 std::string& error) {
+    const uint64_t index = r.drawn++;
+    int64_t pts = static_cast<int64_t>(index);
+    if (r.format == RecordFormat::gif) {
+        // Every second frame, each shown from the first hundredth at or after its time:
+        // at 70 frames per second the delays go 3, 3, 3, 3, 3, 3, 2.
+        if (index % 2 != 0) return true;
+        const int64_t kept = static_cast<int64_t>(index / 2);
+        pts = (200 * kept + r.fps - 1) / r.fps;
+        if (pts <= r.lastPts) pts = r.lastPts + 1; // above 200 fps two would share a hundredth
+    }
+    r.lastPts = pts;
+
+    int status = av_frame_make_writable(r.picture);
+    if (status < 0) return fail(error, r, "cannot record to", status);
+    const std::array<uint32_t, 256> colours = coloursOf(palette);
+    AVFrame* p = r.picture;
+    switch (r.format) {
+    case RecordFormat::mkv:
+        for (int y = 0; y < kScreenHeight; ++y) {
+            auto* row =
+                reinterpret_cast<uint32_t*>(p->data[0] + std::ptrdiff_t{y} * p->linesize[0]);
+            const uint8_t* source = frame.data() + std::size_t{kScreenWidth} * y;
+            for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]] & 0xFFFFFFu;
+        }
+        break;
+    case RecordFormat::mp4: {
+        for (int y = 0; y < kScreenHeight; ++y) {
+            uint32_t* row = r.shared.data() + std::size_t{kSharedWidth} * kRepeatY * y;
+            const uint8_t* source = frame.data() + std::size_t{kScreenWidth} * y;
+            for (int x = 0; x < kScreenWidth; ++x)
+                for (int i = 0; i < kRepeatX; ++i) row[kRepeatX * x + i] = colours[source[x]];
+            for (int i = 1; i < kRepeatY; ++i)
+                std::copy(row, row + kSharedWidth, row + std::size_t{kSharedWidth} * i);
+        }
+        const auto* planes = reinterpret_cast<const uint8_t*>(r.shared.data());
+        const int stride = kSharedWidth * 4;
+        sws_scale(r.toYuv, &planes, &stride, 0, kSharedHeight, p->data, p->linesize);
+        break;
+    }
+    case RecordFormat::gif:
+    case RecordFormat::apng:
+        for (int y = 0; y < kScreenHeight; ++y)
+            std::copy_n(frame.data() + std::size_t{kScreenWidth} * y, kScreenWidth,
+                        p->data[0] + std::ptrdiff_t{y} * p->linesize[0]);
+        std::copy(colours.begin(), colours.end(), reinterpret_cast<uint32_t*>(p->data[1]));
+        break;
+    }
+    p->pts = pts;
+    return encode(r, p, error);
+}
+
+bool finishRecording(Recording& r, std::string& error) {
+    if (r.finished) return true;
+    if (!encode(r, nullptr, error)) return false;
+    int status = av_write_trailer(r.muxer);
+    if (status < 0) return fail(error, r, "cannot finish", status);
+    status = avio_closep(&r.muxer->pb);
+    if (status < 0) return fail(error, r, "cannot finish", status);
+    r.finished = true;
+    return true;
+}
+
+uint64_t recordedFrames(const Recording& recording) {
+    return recording.drawn;
+}
+
+const std::string& recordingPath(const Recording& recording) {
+    return recording.path;
+}

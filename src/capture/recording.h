@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/record_format.h"
+#include "display/buffers.h"
+
+// A video file being written with FFmpeg's libraries, one frame of the loop at a time. Frame
+// k of the recording has the timestamp k / fps seconds, however long it took to draw.
+struct Recording;
+
+struct RecordingCloser {
+    void operator()(Recording* recording) const; // an unfinished recording's file is removed
+};
+using RecordingPtr = std::unique_ptr<Recording, RecordingCloser>;
+
+// Creates the file and writes its header. Null, with one line's reason in error, when the
+// file cannot be written (nothing is left behind then).
+RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps,
+                           std::string& error);
+
+// Encodes one frame drawn by the loop, in the colours of the palette (6-bit components).
+bool recordFrame(Recording& recording, const BackBuffer& frame, const Palette& palette,
+                 std::string& error);
+
+// Encodes the frames the encoder still holds and writes the trailer. False, with the reason
+// in error, when that fails; the file is then removed.
+bool finishRecording(Recording& recording, std::string& error);
+
+// The frames handed to recordFrame so far, and the file's name.
+uint64_t recordedFrames(const Recording& recording);
+const std::string& recordingPath(const Recording& recording);

@@ -1,0 +1,305 @@
+// Capture: the options, the numbering of the capture folder, failed writes (a file size limit
+// stands in for a full disk) and the progress of long headless runs on a terminal.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "capture/capture_files.h"
+#include "capture/progress.h"
+#include "capture/screenshot.h"
+#include "driver/frame_loop.h"
+#include "driver/options.h"
+#include "driver/single_frame.h"
+#include "test_files.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
+
+ParsedOptions parse(std::vector<const char*> args, std::string* errText = nullptr) {
+    args.insert(args.begin(), "texspin");
+    std::ostringstream out, err;
+    ParsedOptions p = parseOptions(static_cast<int>(args.size()), args.data(), out, err);
+    if (errText) *errText = err.str();
+    return p;
+}
+
+fs::path freshDir(const std::string& name) {
+    const fs::path dir = tempPath(name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::set<std::string> namesIn(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename());
+    return names;
+}
+
+TEST(CaptureOptions, RecordAndTheHotkeySettings) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string record;
+        RecordFormat format;
+    };
+    const std::vector<Case> good = {
+        {{"--record", "x.mkv"}, "x.mkv", RecordFormat::mkv},
+        {{"--headless", "--frames", "9", "--record", "out/X.MP4"}, "out/X.MP4", RecordFormat::mkv},
+        {{"--record", "a.b/c.gif", "--record-format", "gif"}, "a.b/c.gif", RecordFormat::gif},
+        {{"--record-format", "apng", "--capture-dir", "shots"}, "", RecordFormat::apng},
+        {{"--record-format", "mp4"}, "", RecordFormat::mp4},
+    };
+    for (const Case& c : good) {
+        std::string err;
+        const ParsedOptions p = parse(c.args, &err);
+        EXPECT_FALSE(p.exit) << c.args[1] << ": " << err;
+        EXPECT_EQ(p.options.record, c.record);
+        EXPECT_EQ(p.options.recordFormat, c.format) << c.args[1];
+    }
+    EXPECT_EQ(parse({}).options.captureDir, "capture");
+    EXPECT_EQ(parse({"--capture-dir", "shots"}).options.captureDir, "shots");
+
+    const std::vector<std::vector<const char*>> bad = {
+        {"--record", "x.avi"},
+        {"--record", "x"},
+        {"--record", "dir.mkv/x"},
+        {"--record", "x.mkv", "--frame", "1,2,3", "--output", "f.png"},
+        {"--record-format", "avi"},
+        {"--record-format", "png"},
+        {"--headless", "--frames", "3", "--capture-dir", "c"},
+        {"--headless", "--frames", "3", "--record-format", "mp4"},
+    };
+    for (const auto& args : bad) {
+        std::string err;
+        const ParsedOptions p = parse(args, &err);
+        EXPECT_TRUE(p.exit && p.exitCode == 2) << args[1];
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+    std::string err;
+    parse({"--record", "x.avi"}, &err);
+    EXPECT_NE(err.find(".mkv, .mp4, .gif, .png, .apng"), std::string::npos) << err;
+}
+
+TEST(CaptureFiles, NumbersGoOnAboveTheHighestInTheFolder) {
+    struct Case {
+        std::vector<std::string> present;
+        uint64_t next;
+    };
+    const std::vector<Case> cases = {
+        {{}, 1},
+        {{"texspin0001.png", "texspin0001-raw.png"}, 2},
+        {{"texspin0041.mkv", "texspin0009-raw.png", "texspin0100"}, 101},
+        {{"texspin9999.png"}, 10000},
+        {{"texspin123456.gif"}, 123457},
+        {{"texspin.png", "texspinX.png", "texspin12a.png", "other0100.png", "TEXSPIN0500.png"}, 1},
+        // Numbers too large to go on from are no capture name of ours.
+        {{"texspin0007.png", "texspin18446744073709551615.png", "texspin99999999999999999999.png"},
+         8},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = freshDir("numbers");
+        for (const std::string& name : c.present) writeFile("numbers/" + name, {});
+        EXPECT_EQ(nextCaptureNumber(dir), c.next) << (c.present.empty() ? "" : c.present[0]);
+    }
+    EXPECT_EQ(captureStem(1), "texspin0001");
+    EXPECT_EQ(captureStem(10000), "texspin10000");
+    EXPECT_EQ(nextCaptureNumber(tempPath("no-such-folder")), 1u);
+
+    // Reserving creates the files empty and new, and the next reservation goes past them.
+    const fs::path dir = freshDir("reserve");
+    writeFile("reserve/texspin0004.mp4", {1, 2, 3});
+    std::string error;
+    EXPECT_EQ(reserveCaptureFiles(dir, {".png", "-raw.png"}, error),
+              (std::vector<std::string>{dir.string() + "/texspin0005.png",
+                                        dir.string() + "/texspin0005-raw.png"}));
+    EXPECT_EQ(nextCapturePath(dir, ".mkv", error), dir.string() + "/texspin0006.mkv");
+    EXPECT_EQ(fs::file_size(dir / "texspin0004.mp4"), 3u);
+    fs::remove_all(dir);
+}
+
+// The first frame of the demo, with its palette.
+struct DemoFrame {
+    BackBuffer frame{};
+    Palette palette{};
+};
+
+std::unique_ptr<DemoFrame> demoFrame() {
+    auto f = std::make_unique<DemoFrame>();
+    Texture texture{};
+    loadPcxPalette(kTexture.c_str(), f->palette);
+    loadPcxTexture(kTexture.c_str(), texture);
+    renderSingleFrame(texture, 30, 40, 50, f->frame);
+    return f;
+}
+
+// Runs body in a child process whose files may not grow past limit bytes; its exit status.
+template <typename Body> int withFileSizeLimit(rlim_t limit, Body body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        signal(SIGXFSZ, SIG_IGN); // a write past the limit fails with EFBIG instead
+        const rlimit rl{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &rl);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(Screenshot, SavesAPairInAFolderItCreates) {
+    const auto f = demoFrame();
+    const fs::path dir = freshDir("shots") / "a" / "b";
+    std::string error;
+    EXPECT_EQ(saveScreenshot(dir, f->frame, f->palette, 7, error),
+              dir.string() + "/texspin0001.png")
+        << error;
+    EXPECT_EQ(saveScreenshot(dir, f->frame, f->palette, 8, error),
+              dir.string() + "/texspin0002.png")
+        << error;
+    EXPECT_EQ(namesIn(dir), (std::set<std::string>{"texspin0001.png", "texspin0001-raw.png",
+                                                   "texspin0002.png", "texspin0002-raw.png"}));
+    fs::remove_all(tempPath("shots"));
+}
+
+TEST(Screenshot, AFailedWriteLeavesNoFileAndSaysWhy) {
+    const auto f = demoFrame();
+    // Both files are larger than the limit: the first write fails part way.
+    for (const rlim_t limit : {rlim_t{0}, rlim_t{4000}}) {
+        const fs::path dir = freshDir("full");
+        const int status = withFileSizeLimit(limit, [&] {
+            std::string error;
+            const std::string saved = saveScreenshot(dir, f->frame, f->palette, 1, error);
+            return saved.empty() && error.find("texspin0001") != std::string::npos ? 0 : 1;
+        });
+        EXPECT_EQ(status, 0) << limit;
+        EXPECT_TRUE(namesIn(dir).empty()) << limit << ": " << *namesIn(dir).begin();
+        fs::remove_all(dir);
+    }
+    // A folder that cannot be made.
+    writeFile("plain", {});
+    std::string error;
+    EXPECT_TRUE(
+        saveScreenshot(tempPath("plain") + "/shots", f->frame, f->palette, 1, error).empty());
+    EXPECT_NE(error.find("capture folder"), std::string::npos) << error;
+}
+
+// The program with the given arguments, stderr captured; its exit status and what it said.
+struct ProgramRun {
+    int status = -1;
+    std::string err;
+};
+
+ProgramRun runTexspin(std::vector<std::string> args, rlim_t fileSizeLimit) {
+    const std::string errPath = tempPath("run.err");
+    args.insert(args.begin(), {TEXSPIN_EXE, "--texture", kTexture});
+    ProgramRun run;
+    run.status = withFileSizeLimit(fileSizeLimit, [&] {
+        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(TEXSPIN_EXE, argv.data());
+        return 127;
+    });
+    const Bytes err = readFile(errPath);
+    run.err.assign(err.begin(), err.end());
+    return run;
+}
+
+TEST(Recording, AFailedWriteEndsTheRunWithOneLineAndNoFile) {
+    for (const char* name : {"full.mkv", "full.mp4", "full.gif", "full.png"}) {
+        const std::string path = tempPath(name);
+        const ProgramRun run =
+            runTexspin({"--headless", "--frames", "300", "--seed", "3", "--record", path}, 100000);
+        EXPECT_EQ(run.status, 1) << name << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(path)) << name;
+    }
+}
+
+TEST(Progress, LinesTellFramesRateAndTimeLeft) {
+    EXPECT_EQ(progressLine(700, 7000, 2.0), "texspin: 700/7000 frames, 350 fps, 0:18 left");
+    EXPECT_EQ(progressLine(100, 1000000, 1.0),
+              "texspin: 100/1000000 frames, 100 fps, 2:46:39 left");
+    EXPECT_EQ(progressLine(7000, 7000, 10.0), "texspin: 7000/7000 frames, 700 fps, 0:00 left");
+    EXPECT_EQ(progressLine(0, 10, 0.0), "texspin: 0/10 frames, 0 fps");
+}
+
+// Reads everything from fd until it closes or the deadline passes.
+std::string readAll(int fd, std::chrono::seconds limit) {
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char buffer[512];
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break; // EIO once the last writer is gone
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+TEST(Progress, ShownOnATerminalOnly) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    // H.264 at 1600 x 1200 takes well over the second before the first line.
+    const std::string recording = tempPath("progress.mp4");
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_WRONLY, 0);
+    std::vector<std::string> args = {TEXSPIN_EXE, "--texture", kTexture,   "--headless",
+                                     "--frames",  "150",       "--record", recording};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, TEXSPIN_EXE, &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    const std::string shown = readAll(master, std::chrono::seconds(60));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
+    EXPECT_NE(shown.find("/150 frames, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" fps, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+    // The last line ends the run with the whole count.
+    EXPECT_NE(shown.find("150/150 frames"), std::string::npos) << shown;
+    EXPECT_EQ(shown.back(), '\n') << shown;
+
+    // Not a terminal: nothing at all.
+    const ProgramRun quiet =
+        runTexspin({"--headless", "--frames", "150", "--record", recording}, RLIM_INFINITY);
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    fs::remove(recording);
+}
+
+} // namespace
