@@ -149,6 +149,7 @@
 
   // For tests: the passes of the frame loop since the demo last started.
   window.texspin = {
+    ready: function () { return ready; },
     passes: function () { return ready ? Module._texspin_passes() : 0; },
   };
 })();

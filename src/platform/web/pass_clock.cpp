@@ -15,12 +15,16 @@ int64_t toMicros(double millis) {
 } // namespace
 
 void startPassClock(PassClock& clock, int32_t fps) {
+    const bool hidden = clock.hidden;
     clock = PassClock{};
     clock.fps = fps > 0 ? fps : 1;
+    clock.hidden = hidden;
 }
 
-void pausePassClock(PassClock& clock) {
-    clock.resync = true;
+void setPassClockHidden(PassClock& clock, bool hidden) {
+    if (hidden == clock.hidden) return;
+    clock.hidden = hidden;
+    if (!hidden) clock.resync = true;
 }
 
 int32_t maxPassesPerRefresh(int32_t fps) {
@@ -29,6 +33,7 @@ int32_t maxPassesPerRefresh(int32_t fps) {
 
 int32_t passesDue(PassClock& clock, double nowMillis) {
     const int64_t now = toMicros(nowMillis);
+    if (clock.hidden) return 0;
     if (!clock.started) {
         clock.started = true;
         clock.lastMicros = now;

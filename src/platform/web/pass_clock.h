@@ -11,6 +11,7 @@ struct PassClock {
     int64_t lastMicros = 0;
     int64_t credit = 0; // microseconds x fps owed since the last pass was due
     bool started = false;
+    bool hidden = false; // the page is hidden: no passes are due
     bool resync = false; // the next refresh only takes its time stamp (after a pause)
 };
 
@@ -19,8 +20,8 @@ inline constexpr int64_t kMicrosPerSecond = 1'000'000;
 // The clock starts at the next refresh, which runs the first pass at once.
 void startPassClock(PassClock& clock, int32_t fps);
 
-// The page was hidden: the time until it shows again does not count.
-void pausePassClock(PassClock& clock);
+// The page was hidden or shown again: the time while it is hidden does not count.
+void setPassClockHidden(PassClock& clock, bool hidden);
 
 // Passes due at the refresh at nowMillis (the browser's time stamp in milliseconds). After a
 // stall no more than a quarter second's worth of passes (at least one) is run, and the rest

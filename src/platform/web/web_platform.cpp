@@ -52,7 +52,7 @@ EM_BOOL onTouchStart(int, const EmscriptenTouchEvent*, void* userData) {
 
 EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* userData) {
     auto& platform = *static_cast<WebPlatform*>(userData);
-    if (event->hidden) pausePassClock(platform.clock);
+    setPassClockHidden(platform.clock, event->hidden != 0);
     return EM_FALSE;
 }
 
