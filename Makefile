@@ -20,7 +20,7 @@ build: configure
 run: build
 	cd assets && ../$(BUILD_DIR)/texspin $(ARGS)
 
-test: build
+test: build web web-test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Frame timings (Google Benchmark).

@@ -60,12 +60,15 @@
   if (typeof ResizeObserver === 'function') {
     var observer = new ResizeObserver(function (entries) {
       var entry = entries[entries.length - 1];
-      if (entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0]) {
-        var size = entry.devicePixelContentBoxSize[0];
+      var size = entry.devicePixelContentBoxSize && entry.devicePixelContentBoxSize[0];
+      var box = entry.contentRect;
+      // The device pixel box is exact where the browser has it; where it disagrees with the
+      // CSS box times devicePixelRatio (emulated ratios), the latter is taken.
+      if (size && Math.abs(size.inlineSize - box.width * devicePixelRatio) <= 1 &&
+          Math.abs(size.blockSize - box.height * devicePixelRatio) <= 1)
         resizeView(size.inlineSize, size.blockSize);
-      } else {
+      else
         measureView();
-      }
     });
     try {
       observer.observe(view, { box: 'device-pixel-content-box' });
