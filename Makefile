@@ -44,7 +44,7 @@ fuzz: deps
 # Emscripten's linker finds its JavaScript helpers through NODE_PATH.
 web: export NODE_PATH := /usr/share/nodejs
 web: deps
-	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 	@cmake --build build-web -j $(JOBS)
 	@echo "build-web/texspin.html: $$(stat -c %s build-web/texspin.html) bytes"
 
