@@ -8,7 +8,7 @@
 // TEXSPIN_SOURCE_DIR (the source tree), TEXSPIN_WORK_DIR (a scratch folder).
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { accessSync, constants, existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -24,6 +24,7 @@ const sourceDir = process.env.TEXSPIN_SOURCE_DIR;
 const workDir = process.env.TEXSPIN_WORK_DIR;
 for (const [name, value] of Object.entries({ pagePath, exe, sourceDir, workDir }))
   assert.ok(value, `${name} is not set`);
+assert.ok(existsSync(pagePath), `${pagePath} is missing: make web builds it`);
 const assetsDir = join(sourceDir, 'assets');
 const corpusDir = join(sourceDir, 'fuzz', 'corpus', 'pcx');
 
@@ -33,7 +34,12 @@ function findChromium() {
   for (const dir of (process.env.PATH || '').split(':')) {
     for (const name of ['chromium', 'chromium-browser']) {
       const candidate = join(dir, name);
-      if (spawnSync('test', ['-x', candidate]).status === 0) return candidate;
+      try {
+        accessSync(candidate, constants.X_OK);
+        return candidate;
+      } catch {
+        // not in this folder
+      }
     }
   }
   throw new Error('no chromium on the PATH');
@@ -183,13 +189,14 @@ const isBlack = (frame) => frame.every((v, i) => (i % 4 === 3 ? v === 255 : v ==
 // shows the latest of the native frames; the first nine refreshes run one pass each.
 async function expectNativeFrames(page, expected, what) {
   const seen = [];
-  while (true) {
+  for (let refresh = 0; refresh < 2 * expected.length; ++refresh) {
     await page.clock.runFor(16);
     const count = await passes(page);
     if (count > expected.length) break;
     seen.push(count);
     sameFrame(await canvasFrame(page), expected[count - 1], `${what}, frame ${count - 1}`);
   }
+  assert.ok(seen.length >= 0.8 * expected.length, `${what}: ${seen.length} refreshes shown`);
   assert.deepEqual(seen.slice(0, 9), [1, 2, 3, 4, 5, 6, 7, 8, 9], `${what}: passes per refresh`);
 }
 
