@@ -96,8 +96,14 @@
 
   // A texture file goes to the program through its memory; the program writes it into its
   // file system and loads it from there.
+  var maxTextureBytes = 32 << 20; // as the program takes them
   function useTexture(file) {
     if (!ready || !file) return;
+    if (file.size > maxTextureBytes) { // not read at all: the program only names it
+      Module.ccall('texspin_use_texture', null, ['number', 'number', 'string'],
+                   [0, Math.min(file.size, 0x7FFFFFFF), file.name]);
+      return;
+    }
     file.arrayBuffer().then(function (buffer) {
       var bytes = new Uint8Array(buffer);
       var address = Module._malloc(Math.max(1, bytes.length));
@@ -113,12 +119,22 @@
     useTexture(picker.files[0]);
     picker.value = '';
   });
+  // While a file is dragged over the page, the picture is framed to show where it goes.
+  var dragDepth = 0;
+  document.addEventListener('dragenter', function () {
+    if (++dragDepth === 1) document.body.classList.add('dropping');
+  });
+  document.addEventListener('dragleave', function () {
+    if (dragDepth > 0 && --dragDepth === 0) document.body.classList.remove('dropping');
+  });
   document.addEventListener('dragover', function (event) {
     event.preventDefault();
     if (event.dataTransfer) event.dataTransfer.dropEffect = 'copy';
   });
   document.addEventListener('drop', function (event) {
     event.preventDefault();
+    dragDepth = 0;
+    document.body.classList.remove('dropping');
     if (event.dataTransfer && event.dataTransfer.files.length > 0)
       useTexture(event.dataTransfer.files[0]);
   });
