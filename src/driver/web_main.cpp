@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <sstream>
 #include <string>
 
@@ -168,7 +167,7 @@ int main() {
         pageShowMessage(parsed.error); // like a bad option: one line, and nothing runs
         return 0;
     }
-    app = new WebApp; // about 300 KB, for the page's whole life
+    app = new WebApp; // about half a megabyte, for the whole life of the page
     app->params = parsed.params;
     start(*app);
     emscripten_request_animation_frame_loop(onAnimationFrame, app);

@@ -380,6 +380,46 @@ describe('the page on screen', () => {
     await closePage(opened);
   });
 
+  test('crisp at fractional factors: whole rows stay whole, block centres exact', async () => {
+    // 1280 x 800: the picture is 1066 x 800 from x = 107, four device rows per frame row
+    // exactly and 3.33 columns per frame column: rows are scaled by a whole factor and
+    // stay sharp; columns are scaled three times and only the last fraction is smoothed.
+    const opened = await openPage(`${origins.file()}?frame=45,30,10`,
+                                  { viewport: { width: 1280, height: 800 } });
+    const result = await opened.page.evaluate(() => {
+      const view = document.getElementById('view');
+      const frame = document.getElementById('frame').getContext('2d', { willReadFrequently: true })
+        .getImageData(0, 0, 320, 200).data;
+      const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+      const left = 107, width = 1066;
+      let rowsDiffering = 0, centresWrong = 0, barsWrong = 0;
+      for (let y = 0; y < 800; ++y) {
+        for (let x = 0; x < view.width; ++x) {
+          const t = 4 * (y * view.width + x);
+          if (x < left || x >= left + width) {
+            if (shown[t] || shown[t + 1] || shown[t + 2]) ++barsWrong;
+          } else if (y % 4 !== 0) {
+            const above = t - 4 * view.width * (y % 4);
+            if (shown[t] !== shown[above] || shown[t + 1] !== shown[above + 1] ||
+                shown[t + 2] !== shown[above + 2]) ++rowsDiffering;
+          }
+        }
+      }
+      for (let row = 0; row < 200; ++row) {
+        for (let column = 0; column < 320; ++column) {
+          const x = Math.floor(left + (column + 0.5) * width / 320);
+          const t = 4 * ((4 * row + 1) * view.width + x), s = 4 * (row * 320 + column);
+          if (shown[t] !== frame[s] || shown[t + 1] !== frame[s + 1] || shown[t + 2] !== frame[s + 2])
+            ++centresWrong;
+        }
+      }
+      return { width: view.width, height: view.height, rowsDiffering, centresWrong, barsWrong };
+    });
+    assert.deepEqual(result, { width: 1280, height: 800, rowsDiffering: 0, centresWrong: 0,
+                               barsWrong: 0 });
+    await closePage(opened);
+  });
+
   test('a tap ends the demo on a touch screen; the full-screen button', async () => {
     const opened = await openPage(`${origins.file()}?seed=7`, { hasTouch: true });
     const { page } = opened;
