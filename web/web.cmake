@@ -10,10 +10,10 @@ target_compile_options(texspin_flags INTERFACE
 
 file(GLOB_RECURSE web_core_sources CONFIGURE_DEPENDS
   src/math/*.cpp src/render/*.cpp src/display/*.cpp src/driver/*.cpp src/platform/clock.cpp)
-# Native only: the PNG writer (libpng), the command line (CLI11) and the commands behind it,
-# and the native entry point.
+# Native only: the PNG writers (libpng: frames and icons), the command line (CLI11) and the
+# commands behind it, and the native entry point.
 list(FILTER web_core_sources EXCLUDE REGEX
-  "src/display/png_writer\\.cpp$|src/driver/(main|web_main|options|frame_command|headless_command)\\.cpp$")
+  "src/display/(png_writer|icon)\\.cpp$|src/driver/(main|web_main|options|frame_command|headless_command)\\.cpp$")
 add_library(texspin_core STATIC ${web_core_sources})
 target_include_directories(texspin_core PUBLIC src)
 target_compile_definitions(texspin_core PUBLIC TEXSPIN_VERSION="${PROJECT_VERSION}")
