@@ -438,6 +438,22 @@ describe('the page on screen', () => {
     await closePage(opened);
   });
 
+  test('a bad URL parameter: one line on the page, and nothing runs', async () => {
+    const cases = [
+      ['?frame=1,2', "texspin: ?frame needs three whole numbers 0..360 as X,Y,Z, got '1,2'"],
+      ['?seed=-1', "texspin: ?seed needs a whole number 0..4294967295, got '-1'"],
+      ['?fps=fast', "texspin: ?fps needs a whole number 0..1000, got 'fast'"],
+    ];
+    for (const [query, line] of cases) {
+      const opened = await openPage(`${origins.file()}${query}`);
+      assert.equal(await messageText(opened.page), line);
+      await opened.page.waitForTimeout(100);
+      assert.equal(await passes(opened.page), 0);
+      assert.ok((await canvasFrame(opened.page)).every((v) => v === 0), 'the canvas untouched');
+      await closePage(opened);
+    }
+  });
+
   test('the README picture: 1280 x 800', async () => {
     const opened = await openPage(`${origins.file()}?seed=7`,
                                   { viewport: { width: 1280, height: 800 }, fakeClock: true });
