@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: all deps configure build run test bench sanitize fuzz format clean install package
+.PHONY: all deps configure build run test bench sanitize fuzz format clean install package web web-test-deps
 
 all: build
 
@@ -20,7 +20,7 @@ build: configure
 run: build
 	cd assets && ../$(BUILD_DIR)/texspin $(ARGS)
 
-test: build
+test: build web web-test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Frame timings (Google Benchmark).
@@ -54,8 +54,22 @@ install: build
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB
 
+# The demo as one web page: build-web/texspin.html (Emscripten; open it from disk or a server).
+# Emscripten's linker finds its JavaScript helpers through NODE_PATH.
+web: export NODE_PATH := /usr/share/nodejs
+web: deps
+	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
+	@cmake --build build-web -j $(JOBS)
+	@echo "build-web/texspin.html: $$(stat -c %s build-web/texspin.html) bytes"
+
+# playwright-core, pinned in package-lock.json, drives Chromium through the page's tests.
+web-test-deps: node_modules/.package-lock.json
+node_modules/.package-lock.json: package.json package-lock.json
+	npm ci --no-audit --no-fund
+	@touch $@
+
 format:
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD_DIR) build-sanitize build-fuzz
+	rm -rf $(BUILD_DIR) build-sanitize build-fuzz build-web node_modules

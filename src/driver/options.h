@@ -9,6 +9,8 @@
 
 #include "capture/record_format.h"
 
+#include "driver/angle_triple.h"
+
 // What the command line asks for. Without arguments it is exactly the demo: a window, the
 // texture file from the current directory, the seed from the clock.
 struct Options {
@@ -51,6 +53,3 @@ struct ParsedOptions {
 // Parses the command line. --help prints the usage on out (exit 0); a bad option or value
 // prints one line on err (exit 2).
 ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
-
-// "X,Y,Z", each a whole number 0..360.
-std::optional<std::array<int32_t, 3>> parseAngleTriple(const std::string& text);

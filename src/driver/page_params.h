@@ -1,0 +1,23 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What the web page's URL asks for, the page's counterpart of the command line:
+// ?seed=S (the spin speeds' seed), ?frame=X,Y,Z (that one frame, still), ?fps=N (0..1000;
+// 0 runs as many passes as an animation frame has time for).
+struct PageParams {
+    std::optional<uint32_t> seed;
+    std::optional<std::array<int32_t, 3>> frame;
+    int32_t fps = 70; // the refresh rate of VGA mode 13h
+};
+
+struct ParsedPageParams {
+    PageParams params;
+    std::string error; // one line when a value is bad; nothing runs then
+};
+
+// Each argument is the parameter's text, or null when the URL does not have it.
+ParsedPageParams parsePageParams(const char* seed, const char* frame, const char* fps);

@@ -1,0 +1,175 @@
+// texspin in the browser: the page's parameters, then one still frame or the demo in the web
+// backend, run pass by pass on the page's animation frames.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <sstream>
+#include <string>
+
+#include "display/pcx.h"
+#include "driver/frame_loop.h"
+#include "driver/page_params.h"
+#include "driver/single_frame.h"
+#include "platform/web/web_platform.h"
+
+namespace {
+
+// The folder of the page's textures: the built-in s_brivel.pcx, and the files the visitor
+// picks or drops, each under its own name, so that warnings name it as the visitor knows it.
+constexpr const char* kTextureFolder = "/textures";
+
+// Files beyond this size are not taken: a texture is a few kilobytes.
+constexpr int kMaxTextureBytes = 32 << 20;
+
+// With ?fps=0, the passes of one animation frame stop after this long, or this many.
+constexpr double kUnpacedBudgetMillis = 8.0;
+constexpr int kUnpacedMaxPasses = 200;
+
+// Everything the page's demo needs for as long as the page is open.
+struct WebApp {
+    WebPlatform platform;
+    FrameLoopState loop;
+    FrameLoopConfig config;
+    PageParams params;
+    bool running = false; // the frame loop runs on every animation frame
+    uint64_t passes = 0;  // passes run since the demo last started
+    Palette stillPalette{};
+    Texture stillTexture{};
+    BackBuffer stillFrame{};
+};
+
+// The page's one demo, reached by the page's buttons and its file drops; it lives until the
+// page is closed.
+WebApp* app = nullptr;
+
+// ?frame=X,Y,Z: the frame the native --frame X,Y,Z draws, shown still.
+void showStillFrame(WebApp& a, std::ostream& err) {
+    const char* file = a.config.textureFile.c_str();
+    a.stillPalette.fill(0);
+    a.stillTexture.fill(0);
+    const int paletteLoaded = loadPcxPalette(file, a.stillPalette);
+    const int textureLoaded = loadPcxTexture(file, a.stillTexture);
+    if (paletteLoaded == 0 || textureLoaded == 0)
+        err << "texspin: warning: cannot load the texture '" << a.config.textureFile
+            << "'; drawing without it\n";
+    const auto& [spinX, spinY, spinZ] = *a.params.frame;
+    renderSingleFrame(a.stillTexture, spinX, spinY, spinZ, a.stillFrame);
+    a.platform.setVideoMode(kModeGraphics);
+    a.platform.setPalette(a.stillPalette);
+    a.platform.presentFrame(a.stillFrame);
+    a.platform.showLatestFrame();
+}
+
+// (Re)starts the demo from its start-up, or draws the still frame.
+void start(WebApp& a) {
+    std::ostringstream err;
+    pageShowEnded(false);
+    a.passes = 0;
+    if (a.params.frame) {
+        a.running = false;
+        showStillFrame(a, err);
+    } else {
+        a.config.seed = a.params.seed; // none: the clock's milliseconds, anew each start
+        startFrameLoop(a.platform, a.loop, a.config, err);
+        a.platform.takeKeys(true);
+        a.platform.startClock(a.params.fps);
+        a.running = true;
+    }
+    std::string message = err.str();
+    while (!message.empty() && message.back() == '\n') message.pop_back();
+    pageShowMessage(message);
+}
+
+// One pass; false when the demo has ended (a keystroke was waiting).
+bool pass(WebApp& a) {
+    if (!runFramePass(a.platform, a.loop)) {
+        a.running = false;
+        pageShowEnded(true);
+        return false;
+    }
+    ++a.passes;
+    return true;
+}
+
+EM_BOOL onAnimationFrame(double time, void* userData) {
+    WebApp& a = *static_cast<WebApp*>(userData);
+    if (!a.running) return EM_TRUE;
+    if (a.params.fps == 0) {
+        const double begin = emscripten_get_now();
+        for (int i = 0; i < kUnpacedMaxPasses && pass(a); ++i)
+            if (emscripten_get_now() - begin >= kUnpacedBudgetMillis) break;
+    } else {
+        const int32_t due = a.platform.passesDue(time);
+        for (int32_t i = 0; i < due && pass(a); ++i) {
+        }
+    }
+    a.platform.showLatestFrame(); // the text screen's black was shown by the mode set
+    return EM_TRUE;
+}
+
+// Keeps what is left of the visitor's file name: no folders, nothing hidden.
+std::string textureFileName(const char* name) {
+    std::string base = name ? name : "";
+    const std::size_t slash = base.find_last_of("/\\");
+    if (slash != std::string::npos) base.erase(0, slash + 1);
+    while (!base.empty() && base.front() == '.') base.erase(0, 1);
+    if (base.size() > 200) base.erase(0, base.size() - 200);
+    return base.empty() ? "texture.pcx" : base;
+}
+
+} // namespace
+
+extern "C" {
+
+// The page's "run again".
+EMSCRIPTEN_KEEPALIVE void texspin_restart() {
+    if (app) start(*app);
+}
+
+// A texture file the visitor picked or dropped: it goes into the in-memory file system under
+// its own name, and the demo starts again with it, read through the same loader as natively.
+EMSCRIPTEN_KEEPALIVE void texspin_use_texture(const uint8_t* bytes, int size, const char* name) {
+    if (!app) return;
+    const std::string file = textureFileName(name);
+    if (size < 0 || size > kMaxTextureBytes) {
+        pageShowMessage("texspin: '" + file + "' is too large to be a texture; nothing changed");
+        return;
+    }
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    const bool written = out && std::fwrite(bytes, 1, static_cast<std::size_t>(size), out) ==
+                                    static_cast<std::size_t>(size);
+    if (out) std::fclose(out);
+    if (!written) std::remove(file.c_str()); // the loaders then say that it cannot be loaded
+    app->config.textureFile = file;
+    start(*app);
+}
+
+// For the page's tests: the passes run since the demo last started.
+EMSCRIPTEN_KEEPALIVE double texspin_passes() {
+    return app ? static_cast<double>(app->passes) : 0;
+}
+
+} // extern "C"
+
+int main() {
+    chdir(kTextureFolder);
+    bool hasSeed = false, hasFrame = false, hasFps = false;
+    const std::string seed = pageParameter("seed", hasSeed);
+    const std::string frame = pageParameter("frame", hasFrame);
+    const std::string fps = pageParameter("fps", hasFps);
+    const ParsedPageParams parsed =
+        parsePageParams(hasSeed ? seed.c_str() : nullptr, hasFrame ? frame.c_str() : nullptr,
+                        hasFps ? fps.c_str() : nullptr);
+    if (!parsed.error.empty()) {
+        pageShowMessage(parsed.error); // like a bad option: one line, and nothing runs
+        return 0;
+    }
+    app = new WebApp; // about half a megabyte, for the whole life of the page
+    app->params = parsed.params;
+    start(*app);
+    emscripten_request_animation_frame_loop(onAnimationFrame, app);
+    return 0;
+}

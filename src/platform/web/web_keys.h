@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+// One keydown event of the page, as the browser reports it: the physical key's code
+// ("KeyA", "Space", "ShiftLeft", "F5", ...) and the modifiers held.
+struct WebKey {
+    std::string_view code;
+    bool ctrl = false;
+    bool alt = false;
+    bool meta = false;
+};
+
+// Whether the key is a keystroke that ends the demo, as a key that puts a character or code
+// into the keyboard buffer did on the original machine. Not keystrokes, so that they keep
+// their meaning to the browser: modifiers and lock keys alone, F1 to F12, and anything
+// pressed with Ctrl, Alt or Meta (reload, zoom, full screen, switching tabs).
+bool isDemoKeystroke(const WebKey& key);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "display/buffers.h"
+#include "platform/platform.h"
+#include "platform/web/pass_clock.h"
+
+// The demo on a web page (Emscripten). The frame's pixels go to the page's 320 x 200
+// <canvas id="frame">, which the page shows scaled to 4:3 and letterboxed; keystrokes come
+// from the page's keydown events and taps on the picture; the page's animation frames give
+// the time. Only the last frame presented before showLatestFrame reaches the canvas.
+struct WebPlatform final : Platform {
+    WebPlatform();
+    ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    void setVideoMode(uint8_t mode) override;
+    void setPalette(const Palette& palette) override;
+    void presentFrame(const BackBuffer& frame) override;
+    bool keyWaiting() override;
+    uint16_t clockMilliseconds() override;
+
+    // Hands the last presented frame to the canvas, if a new one came since the last call.
+    void showLatestFrame();
+
+    // Keystrokes are taken (and kept from the browser) only while this is set.
+    void takeKeys(bool take);
+
+    // The passes of the frame loop due at an animation frame with this time stamp, at fps
+    // passes a second; the time while the page is hidden does not count.
+    void startClock(int32_t fps);
+    int32_t passesDue(double nowMillis);
+
+    std::array<uint32_t, 256> colours{}; // RGBA, as the canvas holds it
+    BackBuffer latest{};                 // the last presented frame
+    std::array<uint32_t, std::size_t{kScreenWidth} * kScreenHeight> pixels{}; // in colour
+    bool framePending = false;
+    bool takingKeys = false;
+    bool keySeen = false;
+    PassClock clock;
+};
+
+// The page around the picture.
+void pageShowMessage(const std::string& text); // one line (or none) above the picture
+void pageShowEnded(bool ended);                // the demo has ended: offer to run it again
+std::string pageParameter(const char* name, bool& present); // a parameter of the page's URL

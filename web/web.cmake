@@ -1,0 +1,42 @@
+# The browser build, configured with emcmake: the core without the PNG writer and the
+# command line, the web backend, and the web entry point, linked into one page,
+# build-web/texspin.html, that holds the program, the texture and the page itself.
+
+# Flags for the project's own code, as in the native build.
+add_library(texspin_flags INTERFACE)
+target_compile_options(texspin_flags INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Werror -ffp-contract=off
+  -include ${CMAKE_SOURCE_DIR}/web/compat/bit_cast.h)
+
+file(GLOB_RECURSE web_core_sources CONFIGURE_DEPENDS
+  src/math/*.cpp src/render/*.cpp src/display/*.cpp src/driver/*.cpp src/platform/clock.cpp)
+# Native only: the PNG writers (libpng: frames and icons), the command line (CLI11) and the
+# commands behind it, and the native entry point.
+list(FILTER web_core_sources EXCLUDE REGEX
+  "src/display/(png_writer|icon)\\.cpp$|src/driver/(main|web_main|options|frame_command|headless_command)\\.cpp$")
+add_library(texspin_core STATIC ${web_core_sources})
+target_include_directories(texspin_core PUBLIC src)
+target_compile_definitions(texspin_core PUBLIC TEXSPIN_VERSION="${PROJECT_VERSION}")
+target_link_libraries(texspin_core PUBLIC texspin_flags)
+
+file(GLOB web_backend_sources CONFIGURE_DEPENDS src/platform/web/*.cpp)
+add_library(texspin_web STATIC ${web_backend_sources})
+target_link_libraries(texspin_web PUBLIC texspin_core)
+
+add_executable(texspin src/driver/web_main.cpp)
+target_link_libraries(texspin PRIVATE texspin_core texspin_web)
+set_target_properties(texspin PROPERTIES SUFFIX ".html")
+set(web_exported_functions _main,_malloc,_free,_texspin_restart,_texspin_use_texture,_texspin_passes)
+target_link_options(texspin PRIVATE
+  -sSINGLE_FILE=1             # the program inside the page: opens from file:// as well
+  -sENVIRONMENT=web
+  -sMINIFY_HTML=0             # the minifier is not packaged
+  -sEXPORTED_FUNCTIONS=${web_exported_functions}
+  -sEXPORTED_RUNTIME_METHODS=ccall
+  -sALLOW_MEMORY_GROWTH=1     # room for a large dropped file
+  --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
+  --pre-js ${CMAKE_SOURCE_DIR}/web/page.js
+  --embed-file ${CMAKE_SOURCE_DIR}/assets/s_brivel.pcx@/textures/s_brivel.pcx)
+set_property(TARGET texspin APPEND PROPERTY LINK_DEPENDS
+  ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/page.js
+  ${CMAKE_SOURCE_DIR}/assets/s_brivel.pcx)
