@@ -20,8 +20,10 @@ int runWindowed(const Options& options) {
     }
     int status = 0;
     {
-        SdlPlatform platform(
-            SdlWindowSettings{options.scale, options.fullscreen, options.squarePixels, options.fps});
+        SdlWindowSettings settings{options.scale, options.fullscreen, options.squarePixels,
+                                   options.fps};
+        settings.scaler = options.scaler;
+        SdlPlatform platform(settings);
         FrameLoopConfig config;
         config.textureFile = options.texture;
         config.seed = options.seed;

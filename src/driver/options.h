@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/scaler.h"
+
 // What the command line asks for. Without arguments it is exactly the demo: a window, the
 // texture file from the current directory, the seed from the clock.
 struct Options {
@@ -26,7 +28,8 @@ struct Options {
     int scale = 0; // 0: the default window size
     bool fullscreen = false;
     bool squarePixels = false;
-    std::optional<int> fps; // forced pacing; 0 runs unpaced
+    std::optional<int> fps; // passes per second (none: 70); 0 runs unpaced
+    Scaler scaler = Scaler::sharp;
 };
 
 struct ParsedOptions {

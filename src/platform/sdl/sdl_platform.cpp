@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/sdl/scaling.h"
 #include "platform/stop_signals.h"
 
 namespace {
@@ -45,18 +46,6 @@ bool isAltEnter(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     return (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
            (key.keysym.mod & KMOD_ALT) != 0;
-}
-
-// The largest rectangle of the picture's shape that fits the output, centred.
-SDL_Rect letterbox(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight) {
-    SDL_Rect r{0, 0, outputWidth, outputHeight};
-    if (int64_t{outputWidth} * pictureHeight <= int64_t{outputHeight} * pictureWidth)
-        r.h = static_cast<int>(int64_t{outputWidth} * pictureHeight / pictureWidth);
-    else
-        r.w = static_cast<int>(int64_t{outputHeight} * pictureWidth / pictureHeight);
-    r.x = (outputWidth - r.w) / 2;
-    r.y = (outputHeight - r.h) / 2;
-    return r;
 }
 
 // Drivers that show nothing to anyone: a run on them is only wanted when asked for by name.
@@ -129,6 +118,8 @@ void SdlPlatform::setPalette(const Palette& palette) {
 
 void SdlPlatform::presentFrame(const BackBuffer& frame) {
     if (!renderer) return;
+    const PresentPlan plan = planPresent(pacing, PaceClock::now());
+    if (!plan.present) return; // a newer frame is due by the next refresh
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
@@ -140,8 +131,9 @@ void SdlPlatform::presentFrame(const BackBuffer& frame) {
         }
         SDL_UnlockTexture(texture);
     }
+    std::this_thread::sleep_until(plan.at);
     draw();
-    std::this_thread::sleep_until(afterPresent(pacing, PaceClock::now()));
+    presentReturned(pacing, PaceClock::now());
 }
 
 bool SdlPlatform::keyWaiting() {
@@ -183,8 +175,8 @@ void SdlPlatform::openWindow() {
                               scale * kScreenWidth, scale * pictureHeight, flags);
     if (!window) return fail("cannot open a window");
 
-    const bool wantVsync = !settings.fps;
-    renderer = SDL_CreateRenderer(window, -1, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    const int fps = settings.fps.value_or(kDefaultFps);
+    renderer = SDL_CreateRenderer(window, -1, fps > 0 ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return fail("cannot draw into the window");
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -195,19 +187,20 @@ void SdlPlatform::openWindow() {
 
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    const PaceClock::time_point now = PaceClock::now();
-    if (settings.fps) {
-        if (*settings.fps > 0) startSelfPacing(pacing, *settings.fps, now);
+    pacing = Pacing{};
+    if (fps == 0) {
+        // unpaced: every frame is presented at once
     } else if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
         SDL_DisplayMode display{};
         const bool known = SDL_GetWindowDisplayMode(window, &display) == 0;
-        startVsyncCheck(pacing, known ? display.refresh_rate : 0);
+        startVsyncPacing(pacing, fps, known ? display.refresh_rate : 0);
     } else {
-        startSelfPacing(pacing, kDefaultFps, now);
+        startSelfPacing(pacing, fps);
     }
 }
 
 void SdlPlatform::closeWindow() {
+    releaseScaling(scaling);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -236,10 +229,8 @@ void SdlPlatform::showBlack() {
 void SdlPlatform::draw() {
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
-    const SDL_Rect target =
-        letterbox(width, height, kScreenWidth, settings.squarePixels ? kScreenHeight : 240);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+    drawScaled(renderer, texture, layoutPicture(settings.scaler, pictureHeight, width, height),
+               scaling);
     SDL_RenderPresent(renderer);
 }
