@@ -23,7 +23,8 @@ class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, PlacesThePicture) {
     const LayoutCase& c = GetParam();
-    const ScaledLayout got = layoutPicture(c.scaler, c.pictureHeight, c.outputWidth, c.outputHeight);
+    const ScaledLayout got =
+        layoutPicture(c.scaler, c.pictureHeight, c.outputWidth, c.outputHeight);
     EXPECT_EQ(got.x, c.expected.x);
     EXPECT_EQ(got.y, c.expected.y);
     EXPECT_EQ(got.width, c.expected.width);
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{Scaler::integer, 240, 960, 720, {80, 60, 800, 600, 3, 3}},
         LayoutCase{Scaler::sharp, 240, 1000, 750, {0, 0, 1000, 750, 4, 4}},
         LayoutCase{Scaler::integer, 240, 1000, 750, {100, 75, 800, 600, 3, 3}},
-        // Letterboxed at the sides, or above and below; a narrow window limits integer by its width.
+        // Letterboxed at the sides, or above and below; a narrow window limits integer by its
+        // width.
         LayoutCase{Scaler::sharp, 240, 1920, 1080, {240, 0, 1440, 1080, 5, 6}},
         LayoutCase{Scaler::integer, 240, 1920, 1080, {293, 40, 1333, 1000, 5, 5}},
         LayoutCase{Scaler::integer, 240, 700, 1000, {83, 300, 533, 400, 2, 2}},
