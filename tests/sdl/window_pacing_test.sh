@@ -48,16 +48,21 @@ export DISPLAY=":$(head -n 1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
 # Takes a screenshot of the window and prints the frame number it shows and the time it was
-# taken (the middle of the capture, in nanoseconds).
+# taken (the middle of the capture, in nanoseconds). A screenshot can catch the window while it
+# is being updated: up to three tries. Run in a subshell: failures go to stderr.
 frame_at() {
     local name=$1 before after
-    before=$(date +%s%N)
-    /usr/bin/import -window "$window" -depth 8 "ppm:$work/$name.ppm" 2>>"$work/import.log" ||
-        fail "cannot take a screenshot: $(cat "$work/import.log")"
-    after=$(date +%s%N)
-    "$screen_check" "$work/$name.ppm" "$texture" "$seed" 3000 >"$work/$name.out" 2>&1 ||
-        fail "$name: $(cat "$work/$name.out")"
-    echo "$(sed -n 's/.*shows frame \([0-9]*\).*/\1/p' "$work/$name.out") $(((before + after) / 2))"
+    for _ in 1 2 3; do
+        before=$(date +%s%N)
+        /usr/bin/import -window "$window" -depth 8 "ppm:$work/$name.ppm" 2>>"$work/import.log" ||
+            continue
+        after=$(date +%s%N)
+        if "$screen_check" "$work/$name.ppm" "$texture" "$seed" 3000 >"$work/$name.out" 2>&1; then
+            echo "$(sed -n 's/.*shows frame \([0-9]*\).*/\1/p' "$work/$name.out") $(((before + after) / 2))"
+            return 0
+        fi
+    done
+    fail "$name: $(cat "$work/$name.out" "$work/import.log" 2>/dev/null)" >&2
 }
 
 # Runs the demo at RATE (passes per second, with the options that ask for it) and checks the
