@@ -6,6 +6,7 @@
 #include "driver/commands.h"
 #include "driver/frame_loop.h"
 #include "driver/options.h"
+#include "driver/window_icon.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/stop_signals.h"
 
@@ -23,6 +24,8 @@ int runWindowed(const Options& options) {
         SdlWindowSettings settings{options.scale, options.fullscreen, options.squarePixels,
                                    options.fps};
         settings.scaler = options.scaler;
+        settings.iconPixels = kWindowIconPixels;
+        settings.iconSize = kWindowIconSize;
         SdlPlatform platform(settings);
         FrameLoopConfig config;
         config.textureFile = options.texture;

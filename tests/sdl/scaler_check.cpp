@@ -115,8 +115,8 @@ bool sharpEdge(const Line& line, double edge, double cell, uint32_t a, uint32_t 
     char text[200];
     if (i <= last) {
         std::snprintf(text, sizeof text,
-                      "between #%06x and #%06x near %.2f: #%06x at %d is a second blended pixel",
-                      a, b, edge, line[i], i);
+                      "between #%06x and #%06x near %.2f: #%06x at %d is a second blended pixel", a,
+                      b, edge, line[i], i);
         why = text;
         return false;
     }
@@ -175,17 +175,17 @@ int main(int argc, char** argv) {
     const double cellX = picture.width / double{kScreenWidth};
     const double cellY = picture.height / double{kScreenHeight};
     std::printf("scaler_check: %dx%d window, picture %dx%d at (%d, %d), %.3f x %.3f a pixel\n",
-                shot.width, shot.height, picture.width, picture.height, picture.x, picture.y,
-                cellX, cellY);
+                shot.width, shot.height, picture.width, picture.height, picture.x, picture.y, cellX,
+                cellY);
 
     for (int y = 0; y < shot.height; ++y)
         for (int x = 0; x < shot.width; ++x) {
-            const bool inside = x >= picture.x && x < picture.x + picture.width &&
-                                y >= picture.y && y < picture.y + picture.height;
+            const bool inside = x >= picture.x && x < picture.x + picture.width && y >= picture.y &&
+                                y < picture.y + picture.height;
             const uint32_t p = shot.at(x, y);
             if (!inside && p != 0) {
-                std::fprintf(stderr, "scaler_check: (%d, %d) outside the picture is #%06x\n", x,
-                             y, p);
+                std::fprintf(stderr, "scaler_check: (%d, %d) outside the picture is #%06x\n", x, y,
+                             p);
                 return 1;
             }
             if (inside && scaler == Scaler::nearest && !colours.count(p)) {
@@ -234,7 +234,8 @@ int main(int argc, char** argv) {
         for (int y = 0; y < kScreenHeight; ++y)
             for (int j = 1; j < lines; ++j)
                 for (int x = picture.x; x < picture.x + picture.width; ++x)
-                    if (shot.at(x, picture.y + y * lines + j) != shot.at(x, picture.y + y * lines)) {
+                    if (shot.at(x, picture.y + y * lines + j) !=
+                        shot.at(x, picture.y + y * lines)) {
                         std::fprintf(stderr, "scaler_check: row %d: line %d differs at column %d\n",
                                      y, j, x);
                         return 1;

@@ -48,6 +48,16 @@ bool isAltEnter(const SDL_KeyboardEvent& key) {
            (key.keysym.mod & KMOD_ALT) != 0;
 }
 
+void setWindowIcon(SDL_Window* window, const uint8_t* pixels, int size) {
+    if (!pixels || size <= 0) return;
+    // SDL only reads the pixels, and copies them before the surface goes.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), size, size,
+                                                           32, 4 * size, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return; // no icon is no reason to stop
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+}
+
 // Drivers that show nothing to anyone: a run on them is only wanted when asked for by name.
 bool isInvisibleDriver(const char* name) {
     return std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
@@ -174,6 +184,8 @@ void SdlPlatform::openWindow() {
     window = SDL_CreateWindow("texspin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               scale * kScreenWidth, scale * pictureHeight, flags);
     if (!window) return fail("cannot open a window");
+    setWindowIcon(window, settings.iconPixels, settings.iconSize);
+    showPointerUnlessFullscreen();
 
     const int fps = settings.fps.value_or(kDefaultFps);
     renderer = SDL_CreateRenderer(window, -1, fps > 0 ? SDL_RENDERER_PRESENTVSYNC : 0);
@@ -217,6 +229,13 @@ void SdlPlatform::fail(const char* what) {
 void SdlPlatform::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    showPointerUnlessFullscreen();
+}
+
+// In full screen nothing but the picture shows: the mouse pointer is hidden.
+void SdlPlatform::showPointerUnlessFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
 }
 
 // The screen shows colour 0 until the first frame.

@@ -21,6 +21,8 @@ struct SdlWindowSettings {
     bool squarePixels = false;
     std::optional<int> fps; // passes per second; 0 runs unpaced; none: kDefaultFps
     Scaler scaler = Scaler::sharp;
+    const uint8_t* iconPixels = nullptr; // the window's icon, iconSize x iconSize RGBA
+    int iconSize = 0;
 };
 
 // Starts SDL's video on a display a person can see. False, with the reason in error, when
@@ -63,6 +65,7 @@ struct SdlPlatform final : Platform {
     void closeWindow();
     void fail(const char* what);
     void toggleFullscreen();
+    void showPointerUnlessFullscreen();
     void showBlack();
     void draw();
 };
