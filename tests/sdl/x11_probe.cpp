@@ -41,14 +41,14 @@ int writeIcon(Display* display, Window window, const char* path) {
         XFree(data);
         return 2;
     }
-    std::fprintf(out, "P7\nWIDTH %lu\nHEIGHT %lu\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
+    std::fprintf(out,
+                 "P7\nWIDTH %lu\nHEIGHT %lu\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
                  width, height);
     for (unsigned long k = 0; k < width * height; ++k) {
         const unsigned long argb = words[2 + k];
-        const unsigned char rgba[4] = {static_cast<unsigned char>(argb >> 16),
-                                       static_cast<unsigned char>(argb >> 8),
-                                       static_cast<unsigned char>(argb),
-                                       static_cast<unsigned char>(argb >> 24)};
+        const unsigned char rgba[4] = {
+            static_cast<unsigned char>(argb >> 16), static_cast<unsigned char>(argb >> 8),
+            static_cast<unsigned char>(argb), static_cast<unsigned char>(argb >> 24)};
         std::fwrite(rgba, 1, 4, out);
     }
     std::fclose(out);
@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
     }
     int status = 2;
     if (argc == 4 && std::strcmp(argv[1], "icon") == 0)
-        status = writeIcon(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3]);
+        status =
+            writeIcon(display, static_cast<Window>(std::strtoul(argv[2], nullptr, 0)), argv[3]);
     else if (argc == 2 && std::strcmp(argv[1], "pointer") == 0)
         status = pointer(display);
     else

@@ -163,6 +163,8 @@ void SdlPlatform::handle(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) keySeen = true;
+        // A window manager can take the window in and out of full screen too.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) showPointerUnlessFullscreen();
         break;
     case SDL_KEYDOWN:
         if (isAltEnter(event.key)) {
