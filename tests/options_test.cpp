@@ -24,6 +24,7 @@ TEST(OptionsTest, NoArgumentsIsTheDemo) {
     EXPECT_FALSE(p.options.headless);
     EXPECT_FALSE(p.options.seed);
     EXPECT_FALSE(p.options.fps);
+    EXPECT_EQ(p.options.scaler, Scaler::sharp);
 }
 
 TEST(OptionsTest, AngleTriples) {
@@ -48,6 +49,8 @@ TEST(OptionsTest, BadCommandLinesExitWithTwoAndOneLine) {
         {"--seed", "-1"},
         {"--scale", "0"},
         {"--fps", "-5"},
+        {"--scaler", "linear"},
+        {"--scaler"},
     };
     for (const auto& args : bad) {
         std::string err;
@@ -73,6 +76,14 @@ TEST(OptionsTest, GoodCommandLines) {
     EXPECT_EQ(p.options.frames, 5u);
     EXPECT_EQ(p.options.seed, 4294967295u);
     EXPECT_EQ(p.options.dumpDir, "d");
+
+    for (const auto& [name, scaler] :
+         {std::pair{"sharp", Scaler::sharp}, std::pair{"nearest", Scaler::nearest},
+          std::pair{"integer", Scaler::integer}}) {
+        p = parse({"--scaler", name});
+        ASSERT_FALSE(p.exit) << name;
+        EXPECT_EQ(p.options.scaler, scaler) << name;
+    }
 
     p = parse({"--help"});
     EXPECT_TRUE(p.exit);

@@ -1,9 +1,12 @@
 // Makes the program's icons from the demo's texture: the textured square as the demo draws it,
 // at the sizes desktops look for, in a freedesktop icon theme tree.
 //
-// Usage: make_icons TEXTURE.pcx OUTPUT_DIR
-// writes OUTPUT_DIR/hicolor/<N>x<N>/apps/texspin.png for N = 16 22 24 32 48 64 128 256.
+// Usage: make_icons TEXTURE.pcx OUTPUT_DIR [WINDOW_ICON.cpp]
+// writes OUTPUT_DIR/hicolor/<N>x<N>/apps/texspin.png for N = 16 22 24 32 48 64 128 256, and
+// with WINDOW_ICON.cpp the window's icon as the definition that driver/window_icon.h declares.
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,10 +14,27 @@
 
 #include "display/pcx.h"
 #include "driver/icon_frame.h"
+#include "driver/window_icon.h"
 
 namespace {
 
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The icon's bytes as a C++ array definition, sixteen to a line.
+bool writeWindowIconSource(const std::string& path, const RgbaImage& icon) {
+    std::ofstream out(path);
+    out << "// Made by tools/make_icons from the committed texture.\n"
+           "#include \"driver/window_icon.h\"\n\n"
+           "const uint8_t kWindowIconPixels[kWindowIconSize * kWindowIconSize * 4] = {\n";
+    for (std::size_t k = 0; k < icon.pixels.size(); ++k) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%u,", unsigned{icon.pixels[k]});
+        out << (k % 16 == 0 ? "    " : " ") << text << (k % 16 == 15 ? "\n" : "");
+    }
+    out << "};\n";
+    out.close();
+    return static_cast<bool>(out);
+}
 
 struct Loaded {
     Palette palette{};
@@ -24,8 +44,8 @@ struct Loaded {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::cerr << "usage: make_icons TEXTURE.pcx OUTPUT_DIR\n";
+    if (argc != 3 && argc != 4) {
+        std::cerr << "usage: make_icons TEXTURE.pcx OUTPUT_DIR [WINDOW_ICON.cpp]\n";
         return 2;
     }
     const std::string textureFile = argv[1];
@@ -52,6 +72,13 @@ int main(int argc, char** argv) {
         const RgbaImage icon = makeSquareIcon(loaded->texture, loaded->palette, size);
         if (!writeRgbaPng((dir / "texspin.png").string(), icon, error)) {
             std::cerr << "make_icons: " << error << '\n';
+            return 1;
+        }
+    }
+    if (argc == 4) {
+        const RgbaImage icon = makeSquareIcon(loaded->texture, loaded->palette, kWindowIconSize);
+        if (!writeWindowIconSource(argv[3], icon)) {
+            std::cerr << "make_icons: cannot write '" << argv[3] << "'\n";
             return 1;
         }
     }

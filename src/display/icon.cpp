@@ -70,8 +70,8 @@ struct FileCloser {
 
 } // namespace
 
-RgbaImage iconFromFrame(const BackBuffer& frame, const BackBuffer& coverage,
-                        const Palette& palette, int size) {
+RgbaImage iconFromFrame(const BackBuffer& frame, const BackBuffer& coverage, const Palette& palette,
+                        int size) {
     RgbaImage icon;
     icon.width = icon.height = std::max(size, 0);
     icon.pixels.assign(static_cast<std::size_t>(icon.width) * icon.height * 4, 0);
@@ -144,8 +144,8 @@ bool writeRgbaPng(const std::string& path, const RgbaImage& image, std::string& 
 
     png_init_io(png, file.get());
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y)
         png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4);

@@ -20,8 +20,8 @@ struct RgbaImage {
 // icon and fills its longer side; every icon pixel is the area-weighted mean of the frame
 // pixels under it, and whatever the square does not cover is transparent. An empty coverage
 // gives a fully transparent icon.
-RgbaImage iconFromFrame(const BackBuffer& frame, const BackBuffer& coverage,
-                        const Palette& palette, int size);
+RgbaImage iconFromFrame(const BackBuffer& frame, const BackBuffer& coverage, const Palette& palette,
+                        int size);
 
 // Writes the picture as an 8-bit RGBA PNG. Returns false, with a reason in error, when the file
 // cannot be written; a partly written file is removed.

@@ -9,6 +9,7 @@
 #include "driver/frame_loop.h"
 #include "driver/options.h"
 #include "driver/texture_lookup.h"
+#include "driver/window_icon.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/stop_signals.h"
 
@@ -33,8 +34,15 @@ int runWindowed(const Options& options) {
     }
     int status = 0;
     {
-        SdlPlatform platform(SdlWindowSettings{
-            options.scale, options.fullscreen, options.squarePixels, options.fps, {}});
+        SdlWindowSettings settings;
+        settings.scale = options.scale;
+        settings.fullscreen = options.fullscreen;
+        settings.squarePixels = options.squarePixels;
+        settings.fps = options.fps;
+        settings.scaler = options.scaler;
+        settings.iconPixels = kWindowIconPixels;
+        settings.iconSize = kWindowIconSize;
+        SdlPlatform platform(settings);
         CapturePlatform capture(platform);
         capture.record = std::move(record);
         capture.err = &std::cerr;

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <map>
 #include <ostream>
 
 ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
@@ -33,7 +34,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         ->check(CLI::Range(1, 16).description(""));
     app.add_flag("--fullscreen", o.fullscreen, "fill the desktop");
     app.add_flag("--square-pixels", o.squarePixels, "show 320x200 without the 4:3 stretch");
-    app.add_option("--fps", o.fps, "pace at N frames per second; 0 runs unpaced")
+    app.add_option("--fps", o.fps, "frames per second on any display (default 70); 0: unpaced")
         ->type_name("N")
         ->check(CLI::Range(0, 1000).description(""));
     std::string recordFormat;
@@ -43,6 +44,12 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         ->type_name("DIR");
     app.add_option("--record-format", recordFormat, "what Ctrl+F7 records: mkv, mp4, gif, apng")
         ->type_name("F");
+    const std::map<std::string, Scaler> scalers{
+        {"sharp", Scaler::sharp}, {"nearest", Scaler::nearest}, {"integer", Scaler::integer}};
+    std::string scaler = "sharp";
+    app.add_option("--scaler", scaler, "sharp (default), nearest or integer")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"sharp", "nearest", "integer"}).description(""));
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';
@@ -61,6 +68,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         return fail(e.what());
     }
 
+    o.scaler = scalers.at(scaler);
     if (version) {
         out << "texspin " << TEXSPIN_VERSION << '\n';
         parsed.exit = true;

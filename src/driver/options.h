@@ -11,6 +11,8 @@
 
 #include "driver/angle_triple.h"
 
+#include "platform/scaler.h"
+
 // What the command line asks for. Without arguments it is exactly the demo: a window, the
 // texture file from the current directory, the seed from the clock.
 struct Options {
@@ -34,7 +36,8 @@ struct Options {
     int scale = 0; // 0: the default window size
     bool fullscreen = false;
     bool squarePixels = false;
-    std::optional<int> fps; // forced pacing; 0 runs unpaced
+    std::optional<int> fps; // passes per second (none: 70); 0 runs unpaced
+    Scaler scaler = Scaler::sharp;
 
     // Capture: --record FILE in the window or headless (the format from the extension); the
     // window's screenshot and recording keys save into --capture-dir, recording as

@@ -84,7 +84,7 @@ expect_exit() {
 }
 
 # Ten frames a second keep the frame number small, so the checker finds it quickly.
-start_demo --fps 10
+start_demo --fps 10 --scaler nearest
 
 # The first presents may still be on their way: a few tries, a moment apart.
 matched=

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/sdl/scaling.h"
 #include "platform/stop_signals.h"
 
 namespace {
@@ -47,16 +48,14 @@ bool isAltEnter(const SDL_KeyboardEvent& key) {
            (key.keysym.mod & KMOD_ALT) != 0;
 }
 
-// The largest rectangle of the picture's shape that fits the output, centred.
-SDL_Rect letterbox(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight) {
-    SDL_Rect r{0, 0, outputWidth, outputHeight};
-    if (int64_t{outputWidth} * pictureHeight <= int64_t{outputHeight} * pictureWidth)
-        r.h = static_cast<int>(int64_t{outputWidth} * pictureHeight / pictureWidth);
-    else
-        r.w = static_cast<int>(int64_t{outputHeight} * pictureWidth / pictureHeight);
-    r.x = (outputWidth - r.w) / 2;
-    r.y = (outputHeight - r.h) / 2;
-    return r;
+void setWindowIcon(SDL_Window* window, const uint8_t* pixels, int size) {
+    if (!pixels || size <= 0) return;
+    // SDL only reads the pixels, and copies them before the surface goes.
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(pixels), size, size,
+                                                           32, 4 * size, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return; // no icon is no reason to stop
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
 }
 
 // Drivers that show nothing to anyone: a run on them is only wanted when asked for by name.
@@ -131,6 +130,8 @@ void SdlPlatform::setPalette(const Palette& palette) {
 void SdlPlatform::presentFrame(const BackBuffer& frame) {
     const uint64_t number = presented++;
     if (!renderer) return;
+    const PresentPlan plan = planPresent(pacing, PaceClock::now());
+    if (!plan.present) return; // a newer frame is due by the next refresh
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
@@ -144,8 +145,9 @@ void SdlPlatform::presentFrame(const BackBuffer& frame) {
         shown = frame;
         shownNumber = number;
     }
+    std::this_thread::sleep_until(plan.at);
     draw();
-    std::this_thread::sleep_until(afterPresent(pacing, PaceClock::now()));
+    presentReturned(pacing, PaceClock::now());
 }
 
 bool SdlPlatform::keyWaiting() {
@@ -165,6 +167,8 @@ void SdlPlatform::handle(const SDL_Event& event) {
         break;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) keySeen = true;
+        // A window manager can take the window in and out of full screen too.
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) showPointerUnlessFullscreen();
         break;
     case SDL_KEYDOWN:
         if (isAltEnter(event.key)) {
@@ -203,9 +207,11 @@ void SdlPlatform::openWindow() {
     window = SDL_CreateWindow("texspin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                               scale * kScreenWidth, scale * pictureHeight, flags);
     if (!window) return fail("cannot open a window");
+    setWindowIcon(window, settings.iconPixels, settings.iconSize);
+    showPointerUnlessFullscreen();
 
-    const bool wantVsync = !settings.fps;
-    renderer = SDL_CreateRenderer(window, -1, wantVsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    const int fps = settings.fps.value_or(kDefaultFps);
+    renderer = SDL_CreateRenderer(window, -1, fps > 0 ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer) return fail("cannot draw into the window");
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -216,19 +222,20 @@ void SdlPlatform::openWindow() {
 
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    const PaceClock::time_point now = PaceClock::now();
-    if (settings.fps) {
-        if (*settings.fps > 0) startSelfPacing(pacing, *settings.fps, now);
+    pacing = Pacing{};
+    if (fps == 0) {
+        // unpaced: every frame is presented at once
     } else if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
         SDL_DisplayMode display{};
         const bool known = SDL_GetWindowDisplayMode(window, &display) == 0;
-        startVsyncCheck(pacing, known ? display.refresh_rate : 0);
+        startVsyncPacing(pacing, fps, known ? display.refresh_rate : 0);
     } else {
-        startSelfPacing(pacing, kDefaultFps, now);
+        startSelfPacing(pacing, fps);
     }
 }
 
 void SdlPlatform::closeWindow() {
+    releaseScaling(scaling);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
@@ -245,6 +252,13 @@ void SdlPlatform::fail(const char* what) {
 void SdlPlatform::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    showPointerUnlessFullscreen();
+}
+
+// In full screen nothing but the picture shows: the mouse pointer is hidden.
+void SdlPlatform::showPointerUnlessFullscreen() {
+    const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_ShowCursor(full ? SDL_DISABLE : SDL_ENABLE);
 }
 
 // The screen shows colour 0 until the first frame.
@@ -257,10 +271,8 @@ void SdlPlatform::showBlack() {
 void SdlPlatform::draw() {
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
-    const SDL_Rect target =
-        letterbox(width, height, kScreenWidth, settings.squarePixels ? kScreenHeight : 240);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
+    const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+    drawScaled(renderer, texture, layoutPicture(settings.scaler, pictureHeight, width, height),
+               scaling);
     SDL_RenderPresent(renderer);
 }

@@ -8,6 +8,8 @@
 
 #include "platform/pacing.h"
 #include "platform/platform.h"
+#include "platform/scaler.h"
+#include "platform/sdl/scaling.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -28,7 +30,10 @@ struct SdlWindowSettings {
     int scale = 0; // window of scale x 320 by scale x 240 (x 200 with square pixels); 0: 3
     bool fullscreen = false;
     bool squarePixels = false;
-    std::optional<int> fps; // forced pacing; 0 runs unpaced; none: follow the display
+    std::optional<int> fps; // passes per second; 0 runs unpaced; none: kDefaultFps
+    Scaler scaler = Scaler::sharp;
+    const uint8_t* iconPixels = nullptr; // the window's icon, iconSize x iconSize RGBA
+    int iconSize = 0;
     SdlCaptureHooks capture;
 };
 
@@ -41,7 +46,7 @@ void stopSdlVideo();
 
 // The demo in an SDL2 window. The window opens when the graphics mode is entered and closes
 // on the return to the text mode; the 320 x 200 frame is shown 4:3 (stretched to 320 x 240,
-// as on a VGA monitor) or with square pixels, scaled nearest-neighbour and letterboxed.
+// as on a VGA monitor) or with square pixels, scaled as settings.scaler says and letterboxed.
 struct SdlPlatform final : Platform {
     explicit SdlPlatform(const SdlWindowSettings& settings);
     ~SdlPlatform() override;
@@ -58,6 +63,7 @@ struct SdlPlatform final : Platform {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    ScalingState scaling;
     std::array<uint32_t, 256> colours{};
     Pacing pacing;
     bool keySeen = false;
@@ -77,6 +83,7 @@ struct SdlPlatform final : Platform {
     void closeWindow();
     void fail(const char* what);
     void toggleFullscreen();
+    void showPointerUnlessFullscreen();
     void showBlack();
     void draw();
 };

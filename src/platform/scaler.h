@@ -1,0 +1,23 @@
+#pragma once
+
+// How the 320 x 200 picture fills a window.
+enum class Scaler {
+    sharp,   // every pixel the same size: whole factors up, then smoothly down to the exact size
+    nearest, // straight to the size, nearest-neighbour: rows of uneven height
+    integer, // every row the same whole number of lines, width sharp; black around
+};
+
+// Where the picture goes in an output of outputWidth x outputHeight pixels, the rest black.
+// With factorX and factorY of 1 or more the frame is first scaled up nearest-neighbour to an
+// intermediate picture of 320 factorX x 200 factorY, which is then filtered linearly to the
+// target; with 0 it goes straight to the target, nearest-neighbour.
+struct ScaledLayout {
+    int x = 0, y = 0, width = 0, height = 0;
+    int factorX = 0, factorY = 0;
+};
+
+// The layout for a picture shown pictureHeight rows tall for its 320 columns (240: the 4:3 of
+// a VGA monitor; 200: square pixels). sharp and nearest fill the largest rectangle of that
+// shape, centred; integer picks the largest whole number of lines per row that fits (falling
+// back to sharp when not even one does), the width that keeps the shape at that height.
+ScaledLayout layoutPicture(Scaler scaler, int pictureHeight, int outputWidth, int outputHeight);

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The window's icon and the mouse pointer, on a private Xvfb display: the window carries the
+# 64 x 64 icon the build made (the same pixels as icons/hicolor/64x64/apps/texspin.png); the
+# pointer shows over the window, is hidden in full screen (Alt+Enter or --fullscreen) and shows
+# again when the window is back.
+#
+#   window_icon_test.sh TEXSPIN X11_PROBE ICON_64.png TEXTURE
+#
+# Exit status 77 (skipped) when Xvfb is not installed.
+set -u
+
+texspin=$1
+probe=$2
+icon=$3
+texture=$4
+
+if ! command -v Xvfb >/dev/null; then
+    echo "Xvfb is not installed: skipped"
+    exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+texspin_pid=
+cleanup() {
+    [ -n "$texspin_pid" ] && kill "$texspin_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+start_demo() {
+    "$texspin" --texture "$texture" "$@" >"$work/texspin.out" 2>"$work/texspin.err" &
+    texspin_pid=$!
+    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+}
+
+stop_demo() {
+    kill "$texspin_pid"
+    wait "$texspin_pid" 2>/dev/null
+    texspin_pid=
+}
+
+# Waits up to two seconds for the pointer over the window to be EXPECTED (hidden or shown).
+expect_pointer() {
+    local expected=$1 what=$2 got=
+    for _ in $(seq 20); do
+        xdotool mousemove --window "$window" 200 150 2>/dev/null
+        got=$("$probe" pointer) || fail "cannot read the pointer"
+        [ "$got" = "$expected" ] && return 0
+        sleep 0.1
+    done
+    fail "the pointer is $got $what, not $expected"
+}
+
+start_demo
+"$probe" icon "$window" "$work/icon.pam" || fail "the window has no icon"
+differing=$(compare -metric AE "$work/icon.pam" "$icon" null: 2>&1)
+[ "$differing" = "0" ] || fail "the window's icon differs from $icon in $differing pixels"
+echo "the window's icon is $icon"
+
+expect_pointer shown "over the window"
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key alt+Return
+expect_pointer hidden "in full screen"
+xdotool key alt+Return
+expect_pointer shown "back in the window"
+stop_demo
+
+start_demo --fullscreen
+expect_pointer hidden "with --fullscreen"
+stop_demo
+
+echo "PASS"

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The demo's speed in a real window, on a private Xvfb display (which refreshes about 62 times a
+# second): two screenshots taken a measured time apart show frames of the loop for the seed
+# whose numbers differ by the demo's rate times the time between them, within 5 %: 70 frames a
+# second by default, and 100 with --fps 100, faster than the display.
+#
+#   window_pacing_test.sh TEXSPIN SCREEN_CHECK TEXTURE
+#
+# Exit status 77 (skipped) when Xvfb is not installed.
+set -u
+
+texspin=$1
+screen_check=$2
+texture=$3
+seed=1
+
+if ! command -v Xvfb >/dev/null; then
+    echo "Xvfb is not installed: skipped"
+    exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+texspin_pid=
+cleanup() {
+    [ -n "$texspin_pid" ] && kill "$texspin_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+# Takes a screenshot of the window and prints the frame number it shows and the time it was
+# taken (the middle of the capture, in nanoseconds). A screenshot can catch the window while it
+# is being updated: up to three tries. Run in a subshell: failures go to stderr.
+frame_at() {
+    local name=$1 before after
+    for _ in 1 2 3; do
+        before=$(date +%s%N)
+        /usr/bin/import -window "$window" -depth 8 "ppm:$work/$name.ppm" 2>>"$work/import.log" ||
+            continue
+        after=$(date +%s%N)
+        if "$screen_check" "$work/$name.ppm" "$texture" "$seed" 3000 >"$work/$name.out" 2>&1; then
+            echo "$(sed -n 's/.*shows frame \([0-9]*\).*/\1/p' "$work/$name.out") $(((before + after) / 2))"
+            return 0
+        fi
+    done
+    fail "$name: $(cat "$work/$name.out" "$work/import.log" 2>/dev/null)" >&2
+}
+
+# Runs the demo at RATE (passes per second, with the options that ask for it) and checks the
+# frames two screenshots show.
+check_rate() {
+    local rate=$1
+    shift
+    "$texspin" --texture "$texture" --seed "$seed" --scaler nearest "$@" \
+        >"$work/texspin.out" 2>"$work/texspin.err" &
+    texspin_pid=$!
+    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+    sleep 1
+    local first second
+    first=$(frame_at first) || exit 1
+    sleep 3
+    second=$(frame_at second) || exit 1
+    kill "$texspin_pid"
+    wait "$texspin_pid" 2>/dev/null
+    texspin_pid=
+    read -r frame1 time1 <<<"$first"
+    read -r frame2 time2 <<<"$second"
+    awk -v f1="$frame1" -v f2="$frame2" -v t1="$time1" -v t2="$time2" -v rate="$rate" 'BEGIN {
+        seconds = (t2 - t1) / 1e9
+        measured = (f2 - f1) / seconds
+        printf "frames %d and %d, %.3f s apart: %.1f frames a second (expected %d)\n",
+               f1, f2, seconds, measured, rate
+        exit (measured > rate * 0.95 && measured < rate * 1.05) ? 0 : 1
+    }' || fail "the demo does not run at $rate frames a second"
+}
+
+check_rate 70
+check_rate 100 --fps 100
+
+echo "PASS"

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Each scaler in a real window of 1000 x 750 on a private Xvfb display (3.125 x 3.75 window
+# pixels a frame pixel): the screenshot is one of the loop's frames, and scaler_check looks at
+# how its pixels were scaled (see there).
+#
+#   window_scaler_test.sh TEXSPIN SCALER_CHECK TEXTURE
+#
+# Exit status 77 (skipped) when Xvfb is not installed.
+set -u
+
+texspin=$1
+scaler_check=$2
+texture=$3
+seed=1
+
+if ! command -v Xvfb >/dev/null; then
+    echo "Xvfb is not installed: skipped"
+    exit 77
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+texspin_pid=
+cleanup() {
+    [ -n "$texspin_pid" ] && kill "$texspin_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.05
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n 1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+
+for scaler in sharp nearest integer; do
+    # Ten frames a second keep the frame number small, so the checker finds it quickly.
+    "$texspin" --texture "$texture" --seed "$seed" --fps 10 --scaler "$scaler" \
+        >"$work/texspin.out" 2>"$work/texspin.err" &
+    texspin_pid=$!
+    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+    xdotool windowsize "$window" 1000 750
+    matched=
+    for _ in 1 2 3 4; do
+        sleep 0.4
+        /usr/bin/import -window "$window" -depth 8 "ppm:$work/$scaler.ppm" 2>>"$work/import.log" ||
+            continue
+        if "$scaler_check" "$work/$scaler.ppm" "$texture" "$seed" 1000 "$scaler" >"$work/check.out" 2>&1; then
+            matched=yes
+            break
+        fi
+    done
+    echo "$scaler: $(cat "$work/check.out")"
+    [ -n "$matched" ] || fail "--scaler $scaler"
+    kill "$texspin_pid"
+    wait "$texspin_pid" 2>/dev/null
+    texspin_pid=
+done
+
+echo "PASS"
