@@ -17,23 +17,7 @@ frames=${FRAMES:-1000000}
 limit_kb=${LIMIT_KB:-500}
 seed=1
 
-work=$(mktemp -d)
-xvfb_pid=
-window_pid=
-headless_pid=
-cleanup() {
-    [ -n "$window_pid" ] && kill "$window_pid" 2>/dev/null
-    [ -n "$headless_pid" ] && kill "$headless_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+. "$(dirname "$0")/../tests/sdl/xvfb.sh"
 
 rss_kb() {
     awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null
@@ -80,28 +64,21 @@ headless_pid=$!
 sample "$headless_pid" 1 1000000 "$work/headless.rss" &
 headless_sampler=$!
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+start_xvfb
 
+# The window: its id goes in texspin_pid, which the cleanup ends should the script stop early.
 "$texspin" --seed "$seed" --texture "$texture" 2>"$work/window.err" &
-window_pid=$!
+texspin_pid=$!
 window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "no window named texspin: $(cat "$work/window.err")"
 echo "soak: the window for $window_seconds s and $frames frames without one ..."
-sample "$window_pid" 1 "$window_seconds" "$work/window.rss"
-kill -0 "$window_pid" 2>/dev/null || fail "the window ended by itself: $(cat "$work/window.err")"
+sample "$texspin_pid" 1 "$window_seconds" "$work/window.rss"
+kill -0 "$texspin_pid" 2>/dev/null || fail "the window ended by itself: $(cat "$work/window.err")"
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key space
-wait "$window_pid"
+wait "$texspin_pid"
 window_status=$?
-window_pid=
+texspin_pid=
 
 wait "$headless_pid"
 headless_status=$?

@@ -16,26 +16,8 @@ texture=$3
 close_window=${4:-}
 seed=1
 
-if ! command -v Xvfb >/dev/null; then
-    echo "Xvfb is not installed: skipped"
-    exit 77
-fi
-
-work=$(mktemp -d)
-xvfb_pid=
-texspin_pid=
-cleanup() {
-    [ -n "$texspin_pid" ] && kill "$texspin_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
+. "$(dirname "$0")/xvfb.sh"
+skip_without_xvfb
 
 # The windowing libraries keep allocations until exit; they are not ours to report.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -49,16 +31,8 @@ status=$?
 [ "$(wc -l <"$work/nodisplay.err")" -eq 1 ] || fail "without a display: $(cat "$work/nodisplay.err")"
 grep -q -- '--headless' "$work/nodisplay.err" || fail "no hint at --headless: $(cat "$work/nodisplay.err")"
 
-# A private display: Xvfb picks a free number and writes it to the file when it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n 1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+# A private display from here on.
+start_xvfb
 
 # Starts the demo with the given extra options and waits for its window.
 start_demo() {
