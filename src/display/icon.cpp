@@ -1,13 +1,7 @@
 #include "display/icon.h"
 
-#include <png.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <memory>
 
 #include "display/png_writer.h"
 
@@ -64,10 +58,6 @@ uint8_t toByte(double v) {
     return static_cast<uint8_t>(std::clamp(std::lround(v), 0L, 255L));
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 } // namespace
 
 RgbaImage iconFromFrame(const BackBuffer& frame, const BackBuffer& coverage, const Palette& palette,
@@ -119,44 +109,14 @@ RgbaImage iconFromFrame(const BackBuffer& frame, const BackBuffer& coverage, con
 }
 
 bool writeRgbaPng(const std::string& path, const RgbaImage& image, std::string& error) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        error = "out of memory writing '" + path + "'";
-        return false;
-    }
-
-    // libpng reports errors by longjmp; nothing with a destructor is created below this point.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        file.reset();
-        std::remove(path.c_str());
-        error = "cannot write '" + path + "'";
-        return false;
-    }
-
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-        png_write_row(png, image.pixels.data() + static_cast<std::size_t>(y) * image.width * 4);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-
-    if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
-        file.reset();
-        std::remove(path.c_str());
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    return true;
+    PngImage png;
+    png.width = static_cast<uint32_t>(image.width);
+    png.height = static_cast<uint32_t>(image.height);
+    png.pixels = PngPixels::rgba;
+    return writePngFile(
+        path, png,
+        [&image](uint32_t y) {
+            return image.pixels.data() + std::size_t{y} * static_cast<std::size_t>(image.width) * 4;
+        },
+        error);
 }

@@ -13,10 +13,38 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
+// The reason for a failed write or close, the partly written file removed.
+bool failWrite(const std::string& path, int savedErrno, std::string& error) {
+    std::remove(path.c_str());
+    error = "cannot write '" + path + "': " + std::strerror(savedErrno);
+    return false;
+}
+
+// Everything libpng may leave by longjmp, in a frame of its own without objects that have
+// destructors. False when libpng reported an error.
+bool writeChunksAndRows(png_structp png, png_infop info, std::FILE* file, const PngImage& image,
+                        const png_color* colours, const std::vector<png_text>& texts,
+                        const std::function<const uint8_t*(uint32_t y)>& row) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, file);
+    const bool indexed = image.pixels == PngPixels::indexed;
+    png_set_IHDR(png, info, image.width, image.height, 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (indexed) png_set_PLTE(png, info, colours, 256);
+    if (image.pixelsPerUnitX != 0 && image.pixelsPerUnitY != 0)
+        png_set_pHYs(png, info, image.pixelsPerUnitX, image.pixelsPerUnitY, PNG_RESOLUTION_UNKNOWN);
+    if (!texts.empty()) png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+    png_write_info(png, info);
+    for (uint32_t y = 0; y < image.height; ++y) png_write_row(png, row(y));
+    png_write_end(png, nullptr);
+    return true;
+}
+
 } // namespace
 
-bool writeIndexedPng(const std::string& path, const BackBuffer& frame, const Palette& palette,
-                     std::string& error) {
+bool writePngFile(const std::string& path, const PngImage& image,
+                  const std::function<const uint8_t*(uint32_t y)>& row, std::string& error) {
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
     if (!file) {
         error = "cannot write '" + path + "': " + std::strerror(errno);
@@ -27,41 +55,51 @@ bool writeIndexedPng(const std::string& path, const BackBuffer& frame, const Pal
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
+        file.reset();
+        std::remove(path.c_str());
         error = "out of memory writing '" + path + "'";
         return false;
     }
 
-    // libpng reports errors by longjmp; nothing with a destructor is created below this point.
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
+    png_color colours[256];
+    for (std::size_t k = 0; k < 256; ++k) {
+        colours[k].red = image.palette[3 * k];
+        colours[k].green = image.palette[3 * k + 1];
+        colours[k].blue = image.palette[3 * k + 2];
+    }
+    // png_set_text copies the strings.
+    std::vector<png_text> texts(image.texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i].compression = PNG_TEXT_COMPRESSION_NONE;
+        texts[i].key = const_cast<char*>(image.texts[i].first.c_str());
+        texts[i].text = const_cast<char*>(image.texts[i].second.c_str());
+    }
+
+    const bool written = writeChunksAndRows(png, info, file.get(), image, colours, texts, row);
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
         file.reset();
         std::remove(path.c_str());
         error = "cannot write '" + path + "'";
         return false;
     }
 
-    png_color colours[256];
-    for (int k = 0; k < 256; ++k) {
-        colours[k].red = expand6To8(palette[static_cast<std::size_t>(3 * k)]);
-        colours[k].green = expand6To8(palette[static_cast<std::size_t>(3 * k + 1)]);
-        colours[k].blue = expand6To8(palette[static_cast<std::size_t>(3 * k + 2)]);
-    }
-
-    png_init_io(png, file.get());
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 8, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, 256);
-    png_write_info(png, info);
-    for (int y = 0; y < kScreenHeight; ++y)
-        png_write_row(png, frame.data() + static_cast<std::size_t>(y) * kScreenWidth);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-
     if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+        const int savedErrno = errno;
         file.reset();
-        std::remove(path.c_str());
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
+        return failWrite(path, savedErrno, error);
     }
+    if (std::fclose(file.release()) != 0) return failWrite(path, errno, error);
     return true;
+}
+
+bool writeIndexedPng(const std::string& path, const BackBuffer& frame, const Palette& palette,
+                     std::string& error) {
+    PngImage image;
+    image.width = kScreenWidth;
+    image.height = kScreenHeight;
+    for (std::size_t i = 0; i < palette.size(); ++i) image.palette[i] = expand6To8(palette[i]);
+    return writePngFile(
+        path, image, [&frame](uint32_t y) { return frame.data() + std::size_t{y} * kScreenWidth; },
+        error);
 }
