@@ -17,66 +17,20 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "display/png_writer.h"
-#include "driver/frame_loop.h"
+#include "frame_match.h"
 #include "platform/scaler.h"
 
 namespace {
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb; // 0xRRGGBB
-    uint32_t at(int x, int y) const {
-        return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                   static_cast<std::size_t>(x)];
-    }
-};
-
-bool readPpm(const std::string& path, Image& image) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> image.width >> image.height >> maxValue;
-    if (!in || magic != "P6" || maxValue != 255 || image.width <= 0 || image.height <= 0)
-        return false;
-    in.get();
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) return false;
-    image.rgb.resize(bytes.size() / 3);
-    for (std::size_t i = 0; i < image.rgb.size(); ++i)
-        image.rgb[i] =
-            uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
-    return true;
-}
-
-uint32_t colourOf(const Palette& palette, uint8_t index) {
-    const auto k = std::size_t{index} * 3;
-    return uint32_t{expand6To8(palette[k] & 63)} << 16 |
-           uint32_t{expand6To8(palette[k + 1] & 63)} << 8 | expand6To8(palette[k + 2] & 63);
-}
-
 int channel(uint32_t rgb, int c) {
     return static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF);
 }
-
-// Keeps the palette and the last frame; never reports a key.
-struct RecordingPlatform final : Platform {
-    void setVideoMode(uint8_t) override {}
-    void setPalette(const Palette& p) override { palette = p; }
-    void presentFrame(const BackBuffer& f) override { frame = f; }
-    bool keyWaiting() override { return false; }
-    uint16_t clockMilliseconds() override { return 0; }
-    Palette palette{};
-    BackBuffer frame{};
-};
 
 // One line of the screenshot across the picture (a row, or a column read downwards).
 struct Line {
@@ -204,14 +158,7 @@ int main(int argc, char** argv) {
             sampled[static_cast<std::size_t>(y * kScreenWidth + x)] =
                 shot.at(centreX(x), centreY(y));
 
-    long matched = -1;
-    for (long k = 0; k < maxFrames && matched < 0; ++k) {
-        runFramePass(platform, *state);
-        bool same = true;
-        for (std::size_t i = 0; same && i < sampled.size(); ++i)
-            same = sampled[i] == colourOf(platform.palette, platform.frame[i]);
-        if (same) matched = k;
-    }
+    const long matched = findFrame(platform, *state, sampled, maxFrames);
     if (matched < 0) {
         std::cerr << "scaler_check: sampled at pixel centres the window shows none of the first "
                   << maxFrames << " frames\n";

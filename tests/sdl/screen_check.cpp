@@ -9,60 +9,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "display/png_writer.h"
-#include "driver/frame_loop.h"
+#include "frame_match.h"
 
 namespace {
 
 constexpr int kWindowWidth = 960;
 constexpr int kWindowHeight = 720;
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb; // 0xRRGGBB
-};
-
-bool readPpm(const std::string& path, Image& image) {
-    std::ifstream in(path, std::ios::binary);
-    std::string magic;
-    int maxValue = 0;
-    in >> magic >> image.width >> image.height >> maxValue;
-    if (!in || magic != "P6" || maxValue != 255 || image.width <= 0 || image.height <= 0)
-        return false;
-    in.get();
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) return false;
-    image.rgb.resize(bytes.size() / 3);
-    for (std::size_t i = 0; i < image.rgb.size(); ++i)
-        image.rgb[i] =
-            uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
-    return true;
-}
-
-uint32_t colourOf(const Palette& palette, uint8_t index) {
-    const auto k = std::size_t{index} * 3;
-    return uint32_t{expand6To8(palette[k] & 63)} << 16 |
-           uint32_t{expand6To8(palette[k + 1] & 63)} << 8 | expand6To8(palette[k + 2] & 63);
-}
-
-// Keeps the palette and the last frame; never reports a key.
-struct RecordingPlatform final : Platform {
-    void setVideoMode(uint8_t) override {}
-    void setPalette(const Palette& p) override { palette = p; }
-    void presentFrame(const BackBuffer& f) override { frame = f; }
-    bool keyWaiting() override { return false; }
-    uint16_t clockMilliseconds() override { return 0; }
-    Palette palette{};
-    BackBuffer frame{};
-};
 
 } // namespace
 
@@ -110,27 +68,23 @@ int main(int argc, char** argv) {
                 shot.rgb[static_cast<std::size_t>((36 * y + 18) / 10) * kWindowWidth +
                          static_cast<std::size_t>(3 * x + 1)];
 
-    for (long k = 0; k < maxFrames; ++k) {
-        runFramePass(platform, *state);
-        bool same = true;
-        for (std::size_t i = 0; same && i < sampled.size(); ++i)
-            same = sampled[i] == colourOf(platform.palette, platform.frame[i]);
-        if (!same) continue;
-
-        // The square: pixels other than colour 0 around the centre of the frame.
-        int covered = 0;
-        for (int y = 60; y < 140; ++y)
-            for (int x = 120; x < 200; ++x)
-                covered += platform.frame[static_cast<std::size_t>(y * kScreenWidth + x)] != 0;
-        if (covered < 1000) {
-            std::cerr << "screen_check: frame " << k << " shows no square (" << covered
-                      << " pixels near the centre)\n";
-            return 1;
-        }
-        std::cout << "screen_check: the window shows frame " << k << '\n';
-        return 0;
+    const long k = findFrame(platform, *state, sampled, maxFrames);
+    if (k < 0) {
+        std::cerr << "screen_check: the window shows none of the first " << maxFrames
+                  << " frames at 4:3\n";
+        return 1;
     }
-    std::cerr << "screen_check: the window shows none of the first " << maxFrames
-              << " frames at 4:3\n";
-    return 1;
+
+    // The square: pixels other than colour 0 around the centre of the frame.
+    int covered = 0;
+    for (int y = 60; y < 140; ++y)
+        for (int x = 120; x < 200; ++x)
+            covered += platform.frame[static_cast<std::size_t>(y * kScreenWidth + x)] != 0;
+    if (covered < 1000) {
+        std::cerr << "screen_check: frame " << k << " shows no square (" << covered
+                  << " pixels near the centre)\n";
+        return 1;
+    }
+    std::cout << "screen_check: the window shows frame " << k << '\n';
+    return 0;
 }

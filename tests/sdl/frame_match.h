@@ -1,0 +1,72 @@
+// What the window checkers share: the screenshot as read from a binary PPM, the colours the
+// palette stands for, and the frame loop run without a window to find the frame a screenshot
+// shows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "display/png_writer.h"
+#include "driver/frame_loop.h"
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgb; // 0xRRGGBB
+    uint32_t at(int x, int y) const {
+        return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                   static_cast<std::size_t>(x)];
+    }
+};
+
+inline bool readPpm(const std::string& path, Image& image) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    int maxValue = 0;
+    in >> magic >> image.width >> image.height >> maxValue;
+    if (!in || magic != "P6" || maxValue != 255 || image.width <= 0 || image.height <= 0)
+        return false;
+    in.get();
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) return false;
+    image.rgb.resize(bytes.size() / 3);
+    for (std::size_t i = 0; i < image.rgb.size(); ++i)
+        image.rgb[i] =
+            uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+    return true;
+}
+
+inline uint32_t colourOf(const Palette& palette, uint8_t index) {
+    const auto k = std::size_t{index} * 3;
+    return uint32_t{expand6To8(palette[k] & 63)} << 16 |
+           uint32_t{expand6To8(palette[k + 1] & 63)} << 8 | expand6To8(palette[k + 2] & 63);
+}
+
+// Keeps the palette and the last frame; never reports a key.
+struct RecordingPlatform final : Platform {
+    void setVideoMode(uint8_t) override {}
+    void setPalette(const Palette& p) override { palette = p; }
+    void presentFrame(const BackBuffer& f) override { frame = f; }
+    bool keyWaiting() override { return false; }
+    uint16_t clockMilliseconds() override { return 0; }
+    Palette palette{};
+    BackBuffer frame{};
+};
+
+// Runs passes of the loop until the frame, in the palette's colours, is sampled (one colour a
+// frame pixel, row by row) or maxFrames passes are done. Returns the number of the frame that
+// matched, which is then platform.frame; -1 when none did.
+inline long findFrame(RecordingPlatform& platform, FrameLoopState& state,
+                      const std::vector<uint32_t>& sampled, long maxFrames) {
+    for (long k = 0; k < maxFrames; ++k) {
+        runFramePass(platform, state);
+        bool same = true;
+        for (std::size_t i = 0; same && i < sampled.size(); ++i)
+            same = sampled[i] == colourOf(platform.palette, platform.frame[i]);
+        if (same) return k;
+    }
+    return -1;
+}
