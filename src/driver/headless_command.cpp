@@ -37,16 +37,9 @@ bool prepareDumpDir(const std::string& dir, std::string& error) {
 } // namespace
 
 int runHeadless(const Options& options) {
-    std::string error;
     RecordingPtr record;
-    if (!options.record.empty()) {
-        record = openRecording(options.record, *recordFormatForPath(options.record),
-                               recordingFps(options), error);
-        if (!record) {
-            std::cerr << "texspin: " << error << '\n';
-            return 2;
-        }
-    }
+    if (!openRecordOption(options, record)) return 2;
+    std::string error;
     if (!options.dumpDir.empty() && !prepareDumpDir(options.dumpDir, error)) {
         std::cerr << "texspin: " << error << '\n';
         return 2;
@@ -78,4 +71,13 @@ int runHeadless(const Options& options) {
 
 int recordingFps(const Options& options) {
     return options.fps && *options.fps > 0 ? *options.fps : 70;
+}
+
+bool openRecordOption(const Options& options, RecordingPtr& record) {
+    if (options.record.empty()) return true;
+    std::string error;
+    record = openRecording(options.record, *recordFormatForPath(options.record),
+                           recordingFps(options), error);
+    if (!record) std::cerr << "texspin: " << error << '\n';
+    return record != nullptr;
 }

@@ -16,17 +16,10 @@
 namespace {
 
 int runWindowed(const Options& options) {
-    std::string error;
     // The --record file is created before the demo starts, so a bad path stops it at once.
     RecordingPtr record;
-    if (!options.record.empty()) {
-        record = openRecording(options.record, *recordFormatForPath(options.record),
-                               recordingFps(options), error);
-        if (!record) {
-            std::cerr << "texspin: " << error << '\n';
-            return 2;
-        }
-    }
+    if (!openRecordOption(options, record)) return 2;
+    std::string error;
     if (!startSdlVideo(error)) {
         std::cerr << "texspin: no display to open a window on (" << error
                   << "); use --headless to run without one\n";
