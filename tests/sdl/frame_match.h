@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,22 @@ struct RecordingPlatform final : Platform {
     Palette palette{};
     BackBuffer frame{};
 };
+
+// Starts the frame loop as texspin does for the texture file and the seed (in decimal).
+inline void startLoop(RecordingPlatform& platform, FrameLoopState& state, const char* texture,
+                      const char* seed) {
+    FrameLoopConfig config;
+    config.textureFile = texture;
+    config.seed = static_cast<uint32_t>(std::strtoul(seed, nullptr, 10));
+    startFrameLoop(platform, state, config, std::cerr);
+}
+
+// The colours of the palette's 256 entries.
+inline std::set<uint32_t> paletteColours(const Palette& palette) {
+    std::set<uint32_t> colours;
+    for (int k = 0; k < 256; ++k) colours.insert(colourOf(palette, static_cast<uint8_t>(k)));
+    return colours;
+}
 
 // Runs passes of the loop until the frame, in the palette's colours, is sampled (one colour a
 // frame pixel, row by row) or maxFrames passes are done. Returns the number of the frame that

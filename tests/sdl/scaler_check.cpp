@@ -116,14 +116,9 @@ int main(int argc, char** argv) {
 
     RecordingPlatform platform;
     auto state = std::make_unique<FrameLoopState>();
-    FrameLoopConfig config;
-    config.textureFile = argv[2];
-    config.seed = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+    startLoop(platform, *state, argv[2], argv[3]);
     const long maxFrames = std::strtol(argv[4], nullptr, 10);
-    startFrameLoop(platform, *state, config, std::cerr);
-    std::set<uint32_t> colours;
-    for (int k = 0; k < 256; ++k)
-        colours.insert(colourOf(platform.palette, static_cast<uint8_t>(k)));
+    const std::set<uint32_t> colours = paletteColours(platform.palette);
 
     const ScaledLayout picture = layoutPicture(scaler, 240, shot.width, shot.height);
     const double cellX = picture.width / double{kScreenWidth};

@@ -42,16 +42,11 @@ int main(int argc, char** argv) {
 
     RecordingPlatform platform;
     auto state = std::make_unique<FrameLoopState>();
-    FrameLoopConfig config;
-    config.textureFile = argv[2];
-    config.seed = static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 10));
+    startLoop(platform, *state, argv[2], argv[3]);
     const long maxFrames = std::strtol(argv[4], nullptr, 10);
-    startFrameLoop(platform, *state, config, std::cerr);
 
     // Every pixel of the window shows one of the palette's colours.
-    std::set<uint32_t> colours;
-    for (int k = 0; k < 256; ++k)
-        colours.insert(colourOf(platform.palette, static_cast<uint8_t>(k)));
+    const std::set<uint32_t> colours = paletteColours(platform.palette);
     for (std::size_t i = 0; i < shot.rgb.size(); ++i)
         if (!colours.count(shot.rgb[i])) {
             std::fprintf(stderr, "screen_check: pixel (%zu, %zu) is #%06x, not a palette colour\n",
