@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "display/partial_file.h"
 #include "driver/single_frame.h"
 #include "test_files.h"
 
@@ -87,6 +89,30 @@ TEST(FrameCommand, UnwritableOutputExitsWithTwo) {
     ASSERT_FALSE(run.err.empty());
     EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
     EXPECT_EQ(std::fopen(out.c_str(), "rb"), nullptr);
+}
+
+// A failed write removes what it left only where that is a regular file: an output named as
+// a device or a pipe stays, even for a program run as root.
+TEST(FrameCommand, AFailedWriteRemovesOnlyARegularFile) {
+    const std::string regular = tempPath("partial.png");
+    std::fclose(std::fopen(regular.c_str(), "wb"));
+    removePartialFile(regular);
+    struct stat info {};
+    EXPECT_NE(lstat(regular.c_str(), &info), 0);
+
+    const std::string fifo = tempPath("partial-fifo");
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    removePartialFile(fifo);
+    EXPECT_EQ(lstat(fifo.c_str(), &info), 0);
+    std::remove(fifo.c_str());
+
+    if (lstat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode)) GTEST_SKIP() << "no /dev/full";
+    const Outcome run = runTexspin("--frame 0,0,0 --texture '" + kAsset + "' --output /dev/full");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("/dev/full"), std::string::npos) << run.err;
+    ASSERT_EQ(lstat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
 }
 
 } // namespace

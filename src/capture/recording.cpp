@@ -11,6 +11,7 @@ extern "C" {
 #include <cstdio>
 #include <vector>
 
+#include "display/partial_file.h"
 #include "display/png_writer.h"
 
 namespace {
@@ -67,7 +68,7 @@ struct Recording {
             if (muxer->pb) avio_closep(&muxer->pb);
             avformat_free_context(muxer);
         }
-        if (!finished) std::remove(path.c_str());
+        if (!finished) removePartialFile(path);
     }
 };
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "capture/capture_files.h"
+#include "display/partial_file.h"
 #include "display/png_writer.h"
 
 namespace {
@@ -62,6 +63,6 @@ std::string saveScreenshot(const std::string& dir, const BackBuffer& frame, cons
     if (writePng(paths[0], frame, palette, shown, error) &&
         writePng(paths[1], frame, palette, raw, error))
         return paths[0];
-    for (const std::string& path : paths) std::remove(path.c_str());
+    for (const std::string& path : paths) removePartialFile(path);
     return {};
 }

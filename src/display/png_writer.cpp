@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "display/partial_file.h"
+
 namespace {
 
 struct FileCloser {
@@ -15,7 +17,7 @@ struct FileCloser {
 
 // The reason for a failed write or close, the partly written file removed.
 bool failWrite(const std::string& path, int savedErrno, std::string& error) {
-    std::remove(path.c_str());
+    removePartialFile(path);
     error = "cannot write '" + path + "': " + std::strerror(savedErrno);
     return false;
 }
@@ -56,7 +58,7 @@ bool writePngFile(const std::string& path, const PngImage& image,
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
         file.reset();
-        std::remove(path.c_str());
+        removePartialFile(path);
         error = "out of memory writing '" + path + "'";
         return false;
     }
@@ -79,7 +81,7 @@ bool writePngFile(const std::string& path, const PngImage& image,
     png_destroy_write_struct(&png, &info);
     if (!written) {
         file.reset();
-        std::remove(path.c_str());
+        removePartialFile(path);
         error = "cannot write '" + path + "'";
         return false;
     }
