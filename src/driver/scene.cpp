@@ -32,6 +32,11 @@ void buildOrientation(const AngleTables& tables, SceneObject& object, int32_t sp
     for (int32_t n = 0; n < spinZ; ++n) rotateZ(tables, object, kOneDegree);
 }
 
+void buildSceneOrientation(Scene& scene, const AngleTables& tables, int32_t spinX, int32_t spinY,
+                           int32_t spinZ) {
+    buildOrientation(tables, scene.object, spinX, spinY, spinZ);
+}
+
 void transformCorners(Scene& scene) {
     const Mat3& o = scene.object.orientation;
     // The offset along the face normal is formed once and rounded to float.
@@ -68,7 +73,10 @@ Mat3 faceVertexMatrix(const FaceArray& x, const FaceArray& y, const FaceArray& z
 
 void drawScene(Scene& scene, const AngleTables& tables, RenderState& render, BackBuffer& backBuffer,
                int32_t spinX, int32_t spinY, int32_t spinZ) {
-    buildOrientation(tables, scene.object, spinX, spinY, spinZ);
+    if (scene.steppingOrientation)
+        buildOrientation(tables, scene.object, spinX, spinY, spinZ);
+    else
+        buildSceneOrientation(scene, tables, spinX, spinY, spinZ);
     transformCorners(scene);
     drawFace(scene, render, backBuffer, scene.frontX, scene.frontY, scene.frontZ, frontTexCoords);
     drawFace(scene, render, backBuffer, scene.backX, scene.backY, scene.backZ, backTexCoords);

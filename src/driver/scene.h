@@ -31,6 +31,7 @@ struct Scene {
     FaceArray backX{}, backY{}, backZ{};
     Mat3 vertexMatrix;
     Mat3 texCoordInverse;
+    bool steppingOrientation = false; // build the orientation by the stepping loop alone
 };
 
 // Gives the scene its start values, with object.texels pointing at texels.
@@ -40,6 +41,11 @@ void initScene(Scene& scene, const uint8_t* texels);
 // y, then spinZ about z.
 void buildOrientation(const AngleTables& tables, SceneObject& object, int32_t spinX, int32_t spinY,
                       int32_t spinZ);
+
+// The same orientation for drawScene, taken as far as possible from what the scene keeps
+// of earlier frames.
+void buildSceneOrientation(Scene& scene, const AngleTables& tables, int32_t spinX, int32_t spinY,
+                           int32_t spinZ);
 
 // Transforms the corners into view space: view = O * (x, y, 70) + (0, 0, 420), into the front
 // face's arrays and, reversed, the back face's.

@@ -156,8 +156,8 @@ bool textureUsable(const SceneObject& object) {
            object.texHeight >= 1 && object.texHeight <= kTextureSize;
 }
 
-void fillTextureSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
-                      const SceneObject& object, const TexturePlanes& planes) {
+void fillTextureSpansStepping(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
+                              const SceneObject& object, const TexturePlanes& planes) {
     if (!textureUsable(object)) return;
     // Rows and columns the window may draw in, within the tables and the frame.
     ClipWindow c = clip;
@@ -172,4 +172,9 @@ void fillTextureSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& bac
         fillRow(edges, c, backBuffer, object, planes, rv, y);
         advanceRow(rv, planes); // also after a skipped row
     }
+}
+
+void fillTextureSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
+                      const SceneObject& object, const TexturePlanes& planes) {
+    fillTextureSpansStepping(edges, clip, backBuffer, object, planes);
 }
