@@ -20,8 +20,8 @@ int runWindowed(const Options& options) {
     }
     int status = 0;
     {
-        SdlPlatform platform(SdlWindowSettings{options.scale, options.fullscreen,
-                                               options.squarePixels, options.fps});
+        SdlPlatform platform(
+            SdlWindowSettings{options.scale, options.fullscreen, options.squarePixels, options.fps});
         FrameLoopConfig config;
         config.textureFile = options.texture;
         config.seed = options.seed;
