@@ -54,19 +54,18 @@ void fillSpansFloatReciprocal(EdgeTables& edges, BackBuffer& frame, const SceneO
                               const TexturePlanes& planes) {
     const int32_t xu = planes.uNumPlane.perX, xv = planes.vNumPlane.perX,
                   xw = planes.denomPlane.perX;
-    forEachRow(edges, frame, planes,
-               [&](uint8_t* row, Span s, int32_t uNum, int32_t vNum, int32_t denom) {
-                   for (int32_t x = s.left; x <= s.right; ++x) {
-                       const float inv = 1.0f / static_cast<float>(denom);
-                       const int32_t u = floatTexel(static_cast<float>(uNum) * inv, object.texWidth);
-                       const int32_t v =
-                           floatTexel(static_cast<float>(vNum) * inv, object.texHeight);
-                       row[x] = object.texels[v * kTextureSize + u];
-                       uNum -= xu;
-                       vNum -= xv;
-                       denom -= xw;
-                   }
-               });
+    forEachRow(
+        edges, frame, planes, [&](uint8_t* row, Span s, int32_t uNum, int32_t vNum, int32_t denom) {
+            for (int32_t x = s.left; x <= s.right; ++x) {
+                const float inv = 1.0f / static_cast<float>(denom);
+                const int32_t u = floatTexel(static_cast<float>(uNum) * inv, object.texWidth);
+                const int32_t v = floatTexel(static_cast<float>(vNum) * inv, object.texHeight);
+                row[x] = object.texels[v * kTextureSize + u];
+                uNum -= xu;
+                vNum -= xv;
+                denom -= xw;
+            }
+        });
 }
 
 void fillSpansIntegerDivision(EdgeTables& edges, BackBuffer& frame, const SceneObject& object,

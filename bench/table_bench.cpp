@@ -214,10 +214,8 @@ int main() {
     };
     initScene(b->scene, b->texture.data());
     const std::vector<std::array<int32_t, 3>> worst(200, {360, 360, 360});
-    const std::vector<double> orientTimes =
-        medians({orient(true, worst), orient(false, worst), orient(true, spins),
-                 orient(false, spins)},
-                21);
+    const std::vector<double> orientTimes = medians(
+        {orient(true, worst), orient(false, worst), orient(true, spins), orient(false, spins)}, 21);
     std::printf("\nOrientation (one-degree steps from the identity)\n");
     row("(360, 360, 360)", orientTimes[0] * 1e6 / 200, "us", orientTimes[0] / orientTimes[1],
         "of the stepping loop");
@@ -259,8 +257,8 @@ int main() {
     row("frame, stepping paths", frameTimes[1] * 1e6 / 2000, "us", frameTimes[1] / frameTimes[2],
         "of clear + copy");
     row("clear + copy of the frame", frameTimes[2] * 1e6 / 2000, "us", 1.0, "");
-    row("frame vs stepping paths", frameTimes[0] * 1e6 / 2000, "us",
-        frameTimes[1] / frameTimes[0], "faster");
+    row("frame vs stepping paths", frameTimes[0] * 1e6 / 2000, "us", frameTimes[1] / frameTimes[0],
+        "faster");
 
     // The headless loop, as `texspin --headless --seed 7` runs it.
     char dir[] = "/tmp/texspin-bench-XXXXXX";

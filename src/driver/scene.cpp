@@ -1,5 +1,7 @@
 #include "driver/scene.h"
 
+#include <cstring>
+
 #include "math/invert.h"
 #include "render/renderer.h"
 
@@ -34,7 +36,14 @@ void buildOrientation(const AngleTables& tables, SceneObject& object, int32_t sp
 
 void buildSceneOrientation(Scene& scene, const AngleTables& tables, int32_t spinX, int32_t spinY,
                            int32_t spinZ) {
-    buildOrientation(tables, scene.object, spinX, spinY, spinZ);
+    auto within = [](int32_t n) { return n >= 0 && n <= kMaxSpin; };
+    if (!within(spinX) || !within(spinY) || !within(spinZ) ||
+        std::memcmp(&scene.object.orientation, &kIdentity, sizeof kIdentity) != 0) {
+        buildOrientation(tables, scene.object, spinX, spinY, spinZ);
+        return;
+    }
+    if (!spinTablesMatch(scene.spinTables, tables)) buildSpinTables(scene.spinTables, tables);
+    spinOrientation(scene.spinTables, tables, spinX, spinY, spinZ, scene.object.orientation);
 }
 
 void transformCorners(Scene& scene) {

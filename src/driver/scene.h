@@ -7,6 +7,7 @@
 #include "math/angle_tables.h"
 #include "math/mat3.h"
 #include "math/scene_object.h"
+#include "math/spin_orientation.h"
 #include "render/render_types.h"
 
 // The square in object space: corners 0..3 and a closing copy of corner 0. The transform
@@ -31,6 +32,7 @@ struct Scene {
     FaceArray backX{}, backY{}, backZ{};
     Mat3 vertexMatrix;
     Mat3 texCoordInverse;
+    SpinTables spinTables;            // made at the first frame, from the angle tables
     bool steppingOrientation = false; // build the orientation by the stepping loop alone
 };
 
@@ -42,8 +44,9 @@ void initScene(Scene& scene, const uint8_t* texels);
 void buildOrientation(const AngleTables& tables, SceneObject& object, int32_t spinX, int32_t spinY,
                       int32_t spinZ);
 
-// The same orientation for drawScene, taken as far as possible from what the scene keeps
-// of earlier frames.
+// The same orientation for drawScene, from the scene's spin tables (made at the first call)
+// and the remaining steps. Angles outside 0..360, or an orientation that is not the identity
+// on entry, take the stepping loop.
 void buildSceneOrientation(Scene& scene, const AngleTables& tables, int32_t spinX, int32_t spinY,
                            int32_t spinZ);
 
