@@ -144,7 +144,9 @@ void row(const char* name, double value, const char* unit, double ratio, const c
 
 } // namespace
 
-int main() {
+// With the argument "spans", only the span table (for profiling).
+int main(int argc, char** argv) {
+    const bool spansOnly = argc > 1 && std::string(argv[1]) == "spans";
     auto b = std::make_unique<Bench>();
     buildAngleTables(b->tables);
     if (loadPcxTexture(kAsset.c_str(), b->texture) != 1 ||
@@ -197,6 +199,8 @@ int main() {
     for (std::size_t i = 0; i < spanTimes.size(); ++i)
         row(spanNames[i], spanTimes[i] * 1e9 / static_cast<double>(pixels), "ns",
             spanTimes[i] / spanTimes[4], "of memcpy");
+
+    if (spansOnly) return 0;
 
     // Orientation.
     const auto spins = schedule(7, 2000);

@@ -3,7 +3,11 @@
 #include "render/spans.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <limits>
 
 #include "render/int32_wrap.h"
 #include "render/planes.h"
@@ -105,6 +109,195 @@ void fillPixels(uint8_t* row, const RowStart& s, const TexturePlanes& p, const S
     }
 }
 
+// The fast row: the same pixels as fillPixels wherever nothing of the row leaves 32 bits.
+//
+// There the arithmetic is exact and the row reads as mathematics. Turn the signs so that
+// denom is positive. Along the row num and denom are linear in the pixel, so each ratio
+// r = num / denom is monotonic. A counter that steps up goes at each pixel to the smallest
+// value, not below its last one, with denom * (value + 1) >= num, that is to
+// max(last, ceil(r) - 1), and stops at the texture's last texel; one that steps down goes to
+// min(last, floor(r)). With r monotonic the running maximum or minimum is decided by the
+// current pixel alone, so at pixel t
+//
+//     up:   min(size - 1, max(start, ceil(r(t)) - 1))
+//     down: min(start, floor(r(t)))    (r > 0 until the row's stop, so this is >= 0)
+//
+// with start the clamped quotient at the first pixel. (Where r falls, an up counter stays at
+// start: ceil(r(0)) - 1 never exceeds it. Where r rises, a down counter stays at start.)
+// Every pixel is then independent of the one before. Its ceil or floor comes from a float
+// quotient, within far less than 1 of r where it matters, set right by the exact integer
+// products denom * c and denom * (c + 1).
+//
+// The pixel where the stepping loop stops (denom reaching zero, or a falling counter's ratio
+// reaching zero) is found beforehand; the pixels before it are filled as above, and the
+// stop pixel takes the texel before it. A row that leaves 32 bits goes to fillPixels.
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+bool inInt32(int64_t v) {
+    return v >= -kInt32Max && v <= kInt32Max;
+}
+
+// The first pixel t >= 1 with value - t * perX <= 0, or none (n + 1) within 1..n.
+int64_t firstNotPositive(int64_t value, int64_t perX, int64_t n) {
+    if (value - perX <= 0) return 1;
+    if (value - perX * n > 0) return n + 1; // linear: positive at both ends, so all along
+    return (value + perX - 1) / perX;       // falling, so perX > 0: ceil(value / perX)
+}
+
+// The multiple of denom that the correction forms at most: c + 1 with c up to size + 2.
+constexpr int64_t kMaxFactor = kTextureSize + 3;
+
+// The texel coordinate of one counter at pixels 1..count into out. denom is positive over
+// them; num and denom are exact 32-bit values at every pixel (the products wrap only on the
+// way, to keep them defined).
+template <bool Up>
+void counterAlongRow(int32_t* out, int32_t count, int32_t num0, int32_t perX, int32_t denom0,
+                     int32_t denomPerX, int32_t start, int32_t size) {
+    const float lo = -2.0f, hi = static_cast<float>(size) + 2.0f;
+    for (int32_t t = 1; t <= count; ++t) {
+        const int32_t num = wrapSub(num0, wrapMul(t, perX));
+        const int32_t denom = wrapSub(denom0, wrapMul(t, denomPerX));
+        float q = static_cast<float>(num) / static_cast<float>(denom);
+        q = q > lo ? q : lo; // beyond these the result is the clamp's anyway
+        q = q < hi ? q : hi;
+        int32_t c = static_cast<int32_t>(q);
+        const int32_t p = denom * c; // |c| <= size + 2
+        if constexpr (Up) {
+            // ceil(r) - 1: the smallest c with denom * (c + 1) >= num.
+            c = c - (p >= num) + (p + denom < num);
+            c = c > start ? c : start;
+            c = c < size - 1 ? c : size - 1;
+        } else {
+            // floor(r): the largest c with denom * c <= num.
+            c = c - (p > num) + (p + denom <= num);
+            c = c < start ? c : start;
+        }
+        out[t - 1] = c;
+    }
+}
+
+// The texel offsets of pixels 1..count from float quotients alone, where they decide. The
+// row's ratios lie within -2 .. size + 2 (checked at its ends; they are monotonic). A
+// quotient q of num / denom, formed from exact 32-bit values, is then within
+// 4 * 2^-24 * 130 < 3.2e-5 of r. Unless q comes within kNearWhole of a whole number, floor(q)
+// is floor(r), r is no whole number and ceil(r) - 1 is floor(r) as well; the clamps to start
+// and to the border can be taken on q itself. Returns false, for the exact pass to decide
+// the row, when some quotient came near a whole number.
+constexpr float kNearWhole = 1.0f / 8192.0f;
+constexpr float kRoundingBias = 12582912.0f; // 1.5 * 2^23: q + bias - bias rounds q to whole
+
+template <bool Up> float clampedQuotient(float q, float start, float top) {
+    if constexpr (Up) {
+        q = q > start ? q : start;
+        return q < top ? q : top;
+    } else {
+        return q < start ? q : start;
+    }
+}
+
+// Whether q lies within kNearWhole of a whole number (|q| < 2^22).
+inline int32_t nearWhole(float q) {
+    const float whole = (q + kRoundingBias) - kRoundingBias;
+    return std::fabs(q - whole) < kNearWhole;
+}
+
+template <bool UUp, bool VUp>
+bool quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+                  int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+    const float uStart = static_cast<float>(s.u), vStart = static_cast<float>(s.v);
+    const float uTop = static_cast<float>(o.texWidth - 1);
+    const float vTop = static_cast<float>(o.texHeight - 1);
+    // Every value here is an exact 32-bit one at every pixel of the row (linear, and checked
+    // at both ends, with the products perX * count), so none of these overflows.
+    const int32_t xu = perX[0], xv = perX[1], xw = denomPerX;
+    int32_t near = 0;
+    for (int32_t t = 0; t < count; ++t) {
+        const int32_t uNum = num0[0] - xu * (t + 1);
+        const int32_t vNum = num0[1] - xv * (t + 1);
+        const int32_t denom = denom0 - xw * (t + 1);
+        const float inv = 1.0f / static_cast<float>(denom);
+        const float qu = static_cast<float>(uNum) * inv;
+        const float qv = static_cast<float>(vNum) * inv;
+        near |= nearWhole(qu) | nearWhole(qv);
+        const auto u = static_cast<int32_t>(clampedQuotient<UUp>(qu, uStart, uTop));
+        const auto v = static_cast<int32_t>(clampedQuotient<VUp>(qv, vStart, vTop));
+        out[t] = v * kTextureSize + u;
+    }
+    return near == 0;
+}
+
+// Whether num / denom lies within -2 .. size + 2 at pixels 1 and count (denom > 0 there).
+bool ratioWithin(int64_t num, int64_t perX, int64_t denom, int64_t denomPerX, int64_t size,
+                 int64_t count) {
+    auto at = [&](int64_t t) {
+        const int64_t a = num - perX * t, d = denom - denomPerX * t;
+        return a >= -2 * d && a <= (size + 2) * d;
+    };
+    return at(1) && at(count);
+}
+
+// Fills pixels L + 1..R like fillPixels and returns true, or returns false, writing
+// nothing, when the row needs the stepping loop.
+bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const SceneObject& o,
+                 bool uUp, bool vUp) {
+    const int64_t n = int64_t{s.last} - s.x;
+    const int64_t sign = s.denom > 0 ? 1 : -1;
+    const int64_t uNum = sign * s.uNum, vNum = sign * s.vNum, denom = sign * s.denom;
+    const int64_t xu = sign * p.uNumPlane.perX, xv = sign * p.vNumPlane.perX,
+                  xw = sign * p.denomPlane.perX;
+    // Every value the stepping loop forms along the row (the three planes, and denom and its
+    // perX times at most the texture's size) and that the correction forms (denom times
+    // kMaxFactor) stays within 32 bits.
+    const int64_t denomEnd = denom - xw * n;
+    if (!inInt32(uNum) || !inInt32(vNum) || !inInt32(uNum - xu * n) || !inInt32(vNum - xv * n) ||
+        !inInt32(denomEnd) || !inInt32(std::max(denom, std::abs(denomEnd)) * kMaxFactor) ||
+        !inInt32(xw * kMaxFactor) || !inInt32(xu) || !inInt32(xv))
+        return false;
+
+    // The stop: denom reaching zero, or a falling counter's ratio reaching zero.
+    int64_t stop = firstNotPositive(denom, xw, n);
+    if (!uUp) stop = std::min(stop, firstNotPositive(uNum, xu, n));
+    if (!vUp) stop = std::min(stop, firstNotPositive(vNum, xv, n));
+    const auto count = static_cast<int32_t>(std::min(stop - 1, n)); // pixels filled normally
+
+    const auto num32 = [](int64_t v) { return static_cast<int32_t>(v); };
+    const int32_t nums[2] = {num32(uNum), num32(vNum)}, perXs[2] = {num32(xu), num32(xv)};
+    std::array<int32_t, kScreenWidth> offsets;
+    using Quick = bool (*)(int32_t*, int32_t, const int32_t*, const int32_t*, int32_t, int32_t,
+                           const RowStart&, const SceneObject&);
+    static constexpr Quick quick[4] = {quickOffsets<false, false>, quickOffsets<false, true>,
+                                       quickOffsets<true, false>, quickOffsets<true, true>};
+    const bool quickFits = count > 0 && inInt32(xu * count) && inInt32(xv * count) &&
+                           ratioWithin(uNum, xu, denom, xw, o.texWidth, count) &&
+                           ratioWithin(vNum, xv, denom, xw, o.texHeight, count);
+    if (!quickFits || !quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](offsets.data(), count, nums, perXs,
+                                                            num32(denom), num32(xw), s, o)) {
+        // Ratios beyond the texture, or some quotient too near a whole number: every pixel by
+        // the exact correction.
+        std::array<int32_t, kScreenWidth> us, vs;
+        if (uUp)
+            counterAlongRow<true>(us.data(), count, nums[0], perXs[0], num32(denom), num32(xw), s.u,
+                                  o.texWidth);
+        else
+            counterAlongRow<false>(us.data(), count, nums[0], perXs[0], num32(denom), num32(xw),
+                                   s.u, o.texWidth);
+        if (vUp)
+            counterAlongRow<true>(vs.data(), count, nums[1], perXs[1], num32(denom), num32(xw), s.v,
+                                  o.texHeight);
+        else
+            counterAlongRow<false>(vs.data(), count, nums[1], perXs[1], num32(denom), num32(xw),
+                                   s.v, o.texHeight);
+        for (std::size_t t = 0; t < static_cast<std::size_t>(count); ++t)
+            offsets[t] = vs[t] * kTextureSize + us[t];
+    }
+
+    uint8_t* const first = row + s.x + 1; // pixel t is first[t - 1]
+    for (int32_t t = 0; t < count; ++t) first[t] = o.texels[offsets[static_cast<std::size_t>(t)]];
+    if (count < n) // the stop pixel takes the texel before it
+        first[count] = count > 0 ? first[count - 1] : row[s.x];
+    return true;
+}
+
 using PixelLoop = void (*)(uint8_t*, const RowStart&, const TexturePlanes&, const SceneObject&);
 
 PixelLoop selectPixelLoop(bool positive, bool uUp, bool vUp) {
@@ -121,8 +314,8 @@ int32_t clampTexel(int32_t t, int32_t size) {
 }
 
 void fillRow(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
-             const SceneObject& object, const TexturePlanes& planes, const RowValues& rv,
-             int32_t y) {
+             const SceneObject& object, const TexturePlanes& planes, const RowValues& rv, int32_t y,
+             bool fast) {
     const auto r = static_cast<std::size_t>(y);
     int32_t left = edges.leftEdge[r];
     int32_t right = edges.rightEdge[r];
@@ -146,7 +339,9 @@ void fillRow(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
     uint8_t* row = backBuffer.data() + r * kScreenWidth;
     row[left] = object.texels[s.v * kTextureSize + s.u];
     if (left == right) return;
-    selectPixelLoop(s.denom > 0, rv.uTrend > 0, rv.vTrend > 0)(row, s, planes, object);
+    const bool uUp = rv.uTrend > 0, vUp = rv.vTrend > 0;
+    if (fast && fillRowFast(row, s, planes, object, uUp, vUp)) return;
+    selectPixelLoop(s.denom > 0, uUp, vUp)(row, s, planes, object);
 }
 
 } // namespace
@@ -156,8 +351,10 @@ bool textureUsable(const SceneObject& object) {
            object.texHeight >= 1 && object.texHeight <= kTextureSize;
 }
 
-void fillTextureSpansStepping(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
-                              const SceneObject& object, const TexturePlanes& planes) {
+namespace {
+
+void fillSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
+               const SceneObject& object, const TexturePlanes& planes, bool fast) {
     if (!textureUsable(object)) return;
     // Rows and columns the window may draw in, within the tables and the frame.
     ClipWindow c = clip;
@@ -169,12 +366,19 @@ void fillTextureSpansStepping(EdgeTables& edges, const ClipWindow& clip, BackBuf
 
     RowValues rv = rowValuesAt(planes, first);
     for (int32_t y = first; y <= last; ++y) {
-        fillRow(edges, c, backBuffer, object, planes, rv, y);
+        fillRow(edges, c, backBuffer, object, planes, rv, y, fast);
         advanceRow(rv, planes); // also after a skipped row
     }
 }
 
+} // namespace
+
 void fillTextureSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
                       const SceneObject& object, const TexturePlanes& planes) {
-    fillTextureSpansStepping(edges, clip, backBuffer, object, planes);
+    fillSpans(edges, clip, backBuffer, object, planes, true);
+}
+
+void fillTextureSpansStepping(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
+                              const SceneObject& object, const TexturePlanes& planes) {
+    fillSpans(edges, clip, backBuffer, object, planes, false);
 }
