@@ -9,6 +9,10 @@
 #include <cstdlib>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "render/int32_wrap.h"
 #include "render/planes.h"
 
@@ -201,6 +205,59 @@ inline int32_t nearWhole(float q) {
     return std::fabs(q - whole) < kNearWhole;
 }
 
+#if defined(__SSE2__)
+// Four pixels at a time. Lanes past count compute whatever they compute (vector arithmetic
+// wraps and float division by zero gives infinities, all defined); their offsets land in the
+// spare room of out and their near flags are masked off.
+template <bool UUp, bool VUp>
+bool quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+                  int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+    const __m128i lane = _mm_set_epi32(4, 3, 2, 1);
+    auto mul = [](int32_t a, int32_t b) { return wrapMul(a, b); };
+    __m128i uNum =
+        _mm_sub_epi32(_mm_set1_epi32(num0[0]),
+                      _mm_set_epi32(mul(perX[0], 4), mul(perX[0], 3), mul(perX[0], 2), perX[0]));
+    __m128i vNum =
+        _mm_sub_epi32(_mm_set1_epi32(num0[1]),
+                      _mm_set_epi32(mul(perX[1], 4), mul(perX[1], 3), mul(perX[1], 2), perX[1]));
+    __m128i denom =
+        _mm_sub_epi32(_mm_set1_epi32(denom0), _mm_set_epi32(mul(denomPerX, 4), mul(denomPerX, 3),
+                                                            mul(denomPerX, 2), denomPerX));
+    const __m128i uStep = _mm_set1_epi32(mul(perX[0], 4)), vStep = _mm_set1_epi32(mul(perX[1], 4));
+    const __m128i wStep = _mm_set1_epi32(mul(denomPerX, 4));
+    const __m128 one = _mm_set1_ps(1.0f), bias = _mm_set1_ps(kRoundingBias);
+    const __m128 nearWhole = _mm_set1_ps(kNearWhole),
+                 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 uStart = _mm_set1_ps(static_cast<float>(s.u)),
+                 vStart = _mm_set1_ps(static_cast<float>(s.v));
+    const __m128 uTop = _mm_set1_ps(static_cast<float>(o.texWidth - 1));
+    const __m128 vTop = _mm_set1_ps(static_cast<float>(o.texHeight - 1));
+    auto near = [&](__m128 q) {
+        const __m128 whole = _mm_sub_ps(_mm_add_ps(q, bias), bias);
+        return _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(q, whole), magnitude), nearWhole);
+    };
+    auto clamp = [](__m128 q, __m128 start, __m128 top, bool up) {
+        return up ? _mm_min_ps(_mm_max_ps(q, start), top) : _mm_min_ps(q, start);
+    };
+    __m128 anyNear = _mm_setzero_ps();
+    for (int32_t t = 0; t < count; t += 4) {
+        const __m128 inv = _mm_div_ps(one, _mm_cvtepi32_ps(denom));
+        const __m128 qu = _mm_mul_ps(_mm_cvtepi32_ps(uNum), inv);
+        const __m128 qv = _mm_mul_ps(_mm_cvtepi32_ps(vNum), inv);
+        const __m128 inRow = _mm_castsi128_ps(
+            _mm_cmplt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(t)), _mm_set1_epi32(count + 1)));
+        anyNear = _mm_or_ps(anyNear, _mm_and_ps(inRow, _mm_or_ps(near(qu), near(qv))));
+        const __m128i u = _mm_cvttps_epi32(clamp(qu, uStart, uTop, UUp));
+        const __m128i v = _mm_cvttps_epi32(clamp(qv, vStart, vTop, VUp));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t),
+                         _mm_add_epi32(_mm_slli_epi32(v, 7), u));
+        uNum = _mm_sub_epi32(uNum, uStep);
+        vNum = _mm_sub_epi32(vNum, vStep);
+        denom = _mm_sub_epi32(denom, wStep);
+    }
+    return _mm_movemask_ps(anyNear) == 0;
+}
+#else
 template <bool UUp, bool VUp>
 bool quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
                   int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
@@ -225,6 +282,7 @@ bool quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_
     }
     return near == 0;
 }
+#endif
 
 // Whether num / denom lies within -2 .. size + 2 at pixels 1 and count (denom > 0 there).
 bool ratioWithin(int64_t num, int64_t perX, int64_t denom, int64_t denomPerX, int64_t size,
@@ -262,7 +320,7 @@ bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const 
 
     const auto num32 = [](int64_t v) { return static_cast<int32_t>(v); };
     const int32_t nums[2] = {num32(uNum), num32(vNum)}, perXs[2] = {num32(xu), num32(xv)};
-    std::array<int32_t, kScreenWidth> offsets;
+    std::array<int32_t, kScreenWidth + 4> offsets; // room for a last block of four
     using Quick = bool (*)(int32_t*, int32_t, const int32_t*, const int32_t*, int32_t, int32_t,
                            const RowStart&, const SceneObject&);
     static constexpr Quick quick[4] = {quickOffsets<false, false>, quickOffsets<false, true>,
