@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <limits>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TEXSPIN_NO_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -148,45 +148,39 @@ int64_t firstNotPositive(int64_t value, int64_t perX, int64_t n) {
     return (value + perX - 1) / perX;       // falling, so perX > 0: ceil(value / perX)
 }
 
-// The multiple of denom that the correction forms at most: c + 1 with c up to size + 2.
-constexpr int64_t kMaxFactor = kTextureSize + 3;
+// The counter at one pixel, exactly: up, min(size - 1, max(start, ceil(r) - 1)); down,
+// min(start, floor(r)); r = num / denom with denom > 0.
+int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return q * b > a ? q - 1 : q;
+}
 
-// The texel coordinate of one counter at pixels 1..count into out. denom is positive over
-// them; num and denom are exact 32-bit values at every pixel (the products wrap only on the
-// way, to keep them defined).
-template <bool Up>
-void counterAlongRow(int32_t* out, int32_t count, int32_t num0, int32_t perX, int32_t denom0,
-                     int32_t denomPerX, int32_t start, int32_t size) {
-    const float lo = -2.0f, hi = static_cast<float>(size) + 2.0f;
-    for (int32_t t = 1; t <= count; ++t) {
-        const int32_t num = wrapSub(num0, wrapMul(t, perX));
-        const int32_t denom = wrapSub(denom0, wrapMul(t, denomPerX));
-        float q = static_cast<float>(num) / static_cast<float>(denom);
-        q = q > lo ? q : lo; // beyond these the result is the clamp's anyway
-        q = q < hi ? q : hi;
-        int32_t c = static_cast<int32_t>(q);
-        const int32_t p = denom * c; // |c| <= size + 2
-        if constexpr (Up) {
-            // ceil(r) - 1: the smallest c with denom * (c + 1) >= num.
-            c = c - (p >= num) + (p + denom < num);
-            c = c > start ? c : start;
-            c = c < size - 1 ? c : size - 1;
-        } else {
-            // floor(r): the largest c with denom * c <= num.
-            c = c - (p > num) + (p + denom <= num);
-            c = c < start ? c : start;
-        }
-        out[t - 1] = c;
+template <bool Up> int32_t exactCounter(int64_t num, int64_t denom, int32_t start, int32_t size) {
+    if constexpr (Up) {
+        const int64_t c = -floorDiv(-num, denom) - 1;
+        return static_cast<int32_t>(std::min<int64_t>(size - 1, std::max<int64_t>(start, c)));
+    } else {
+        return static_cast<int32_t>(std::min<int64_t>(start, floorDiv(num, denom)));
     }
 }
 
-// The texel offsets of pixels 1..count from float quotients alone, where they decide. The
-// row's ratios lie within -2 .. size + 2 (checked at its ends; they are monotonic). A
-// quotient q of num / denom, formed from exact 32-bit values, is then within
-// 4 * 2^-24 * 130 < 3.2e-5 of r. Unless q comes within kNearWhole of a whole number, floor(q)
-// is floor(r), r is no whole number and ceil(r) - 1 is floor(r) as well; the clamps to start
-// and to the border can be taken on q itself. Returns false, for the exact pass to decide
-// the row, when some quotient came near a whole number.
+// The texel offset of pixel t, exactly.
+template <bool UUp, bool VUp>
+int32_t exactOffset(int64_t t, const int32_t* num0, const int32_t* perX, int32_t denom0,
+                    int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+    const int64_t denom = denom0 - int64_t{denomPerX} * t;
+    const int32_t u = exactCounter<UUp>(num0[0] - int64_t{perX[0]} * t, denom, s.u, o.texWidth);
+    const int32_t v = exactCounter<VUp>(num0[1] - int64_t{perX[1]} * t, denom, s.v, o.texHeight);
+    return v * kTextureSize + u;
+}
+
+// The texel offsets of pixels 1..count from float quotients where they decide. A quotient
+// q of num / denom, formed from exact 32-bit values, lies within 4 * 2^-24 * |r| of r: for
+// |r| up to size + 2.5 under 3.2e-5. There, unless q comes within kNearWhole of a whole
+// number, floor(q) is floor(r), r is no whole number and ceil(r) - 1 is floor(r) as well, and
+// the clamps to start and to the border can be taken on q itself. Further out the clamps
+// decide alone: q and r lie on the same side of -2 and of size + 2, beyond start and the
+// border. A pixel whose q comes near a whole number is done by exactOffset instead.
 constexpr float kNearWhole = 1.0f / 8192.0f;
 constexpr float kRoundingBias = 12582912.0f; // 1.5 * 2^23: q + bias - bias rounds q to whole
 
@@ -199,20 +193,39 @@ template <bool Up> float clampedQuotient(float q, float start, float top) {
     }
 }
 
-// Whether q lies within kNearWhole of a whole number (|q| < 2^22).
+// Whether q lies within kNearWhole of a whole number (|q| < 2^22), decided the same way as
+// the four-lane test below, so that both pick the same pixels.
 inline int32_t nearWhole(float q) {
     const float whole = (q + kRoundingBias) - kRoundingBias;
-    return std::fabs(q - whole) < kNearWhole;
+    const float d = q - whole;
+    return d * d < kNearWhole * kNearWhole;
 }
 
-#if defined(__SSE2__)
-// Four pixels at a time. Lanes past count compute whatever they compute (vector arithmetic
-// wraps and float division by zero gives infinities, all defined); their offsets land in the
-// spare room of out and their near flags are masked off.
+// Goes over pixels 1..count again and makes exact the offsets whose quotients come near a
+// whole number.
 template <bool UUp, bool VUp>
-bool quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+void nearOffsetsExactly(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+                        int32_t denom0, int32_t denomPerX, const RowStart& s,
+                        const SceneObject& o) {
+    for (int32_t t = 1; t <= count; ++t) {
+        const int64_t denom = denom0 - int64_t{denomPerX} * t;
+        const float inv = 1.0f / static_cast<float>(denom);
+        const float qu = static_cast<float>(num0[0] - int64_t{perX[0]} * t) * inv;
+        const float qv = static_cast<float>(num0[1] - int64_t{perX[1]} * t) * inv;
+        if (nearWhole(qu) || nearWhole(qv))
+            out[t - 1] = exactOffset<UUp, VUp>(t, num0, perX, denom0, denomPerX, s, o);
+    }
+}
+
+#if defined(__SSE2__) && !defined(TEXSPIN_NO_SIMD)
+// Four pixels at a time. Lanes past count compute whatever they compute (vector arithmetic
+// wraps, float division by zero gives infinities and conversions out of range a fixed value,
+// all defined); their offsets land in the spare room of out and their near flags are masked
+// off.
+template <bool UUp, bool VUp>
+void quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
                   int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
-    const __m128i lane = _mm_set_epi32(4, 3, 2, 1);
+    int anyNear = 0;
     auto mul = [](int32_t a, int32_t b) { return wrapMul(a, b); };
     __m128i uNum =
         _mm_sub_epi32(_mm_set1_epi32(num0[0]),
@@ -226,27 +239,26 @@ bool quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_
     const __m128i uStep = _mm_set1_epi32(mul(perX[0], 4)), vStep = _mm_set1_epi32(mul(perX[1], 4));
     const __m128i wStep = _mm_set1_epi32(mul(denomPerX, 4));
     const __m128 one = _mm_set1_ps(1.0f), bias = _mm_set1_ps(kRoundingBias);
-    const __m128 nearWhole = _mm_set1_ps(kNearWhole),
-                 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 nearSquare = _mm_set1_ps(kNearWhole * kNearWhole);
     const __m128 uStart = _mm_set1_ps(static_cast<float>(s.u)),
                  vStart = _mm_set1_ps(static_cast<float>(s.v));
     const __m128 uTop = _mm_set1_ps(static_cast<float>(o.texWidth - 1));
     const __m128 vTop = _mm_set1_ps(static_cast<float>(o.texHeight - 1));
     auto near = [&](__m128 q) {
         const __m128 whole = _mm_sub_ps(_mm_add_ps(q, bias), bias);
-        return _mm_cmplt_ps(_mm_and_ps(_mm_sub_ps(q, whole), magnitude), nearWhole);
+        const __m128 d = _mm_sub_ps(q, whole);
+        return _mm_cmplt_ps(_mm_mul_ps(d, d), nearSquare);
     };
     auto clamp = [](__m128 q, __m128 start, __m128 top, bool up) {
         return up ? _mm_min_ps(_mm_max_ps(q, start), top) : _mm_min_ps(q, start);
     };
-    __m128 anyNear = _mm_setzero_ps();
     for (int32_t t = 0; t < count; t += 4) {
         const __m128 inv = _mm_div_ps(one, _mm_cvtepi32_ps(denom));
         const __m128 qu = _mm_mul_ps(_mm_cvtepi32_ps(uNum), inv);
         const __m128 qv = _mm_mul_ps(_mm_cvtepi32_ps(vNum), inv);
-        const __m128 inRow = _mm_castsi128_ps(
-            _mm_cmplt_epi32(_mm_add_epi32(lane, _mm_set1_epi32(t)), _mm_set1_epi32(count + 1)));
-        anyNear = _mm_or_ps(anyNear, _mm_and_ps(inRow, _mm_or_ps(near(qu), near(qv))));
+        int lanes = _mm_movemask_ps(_mm_or_ps(near(qu), near(qv)));
+        if (count - t < 4) lanes &= (1 << (count - t)) - 1; // the lanes within the row
+        anyNear |= lanes;
         const __m128i u = _mm_cvttps_epi32(clamp(qu, uStart, uTop, UUp));
         const __m128i v = _mm_cvttps_epi32(clamp(qv, vStart, vTop, VUp));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t),
@@ -255,44 +267,34 @@ bool quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_
         vNum = _mm_sub_epi32(vNum, vStep);
         denom = _mm_sub_epi32(denom, wStep);
     }
-    return _mm_movemask_ps(anyNear) == 0;
+    if (anyNear) nearOffsetsExactly<UUp, VUp>(out, count, num0, perX, denom0, denomPerX, s, o);
 }
 #else
 template <bool UUp, bool VUp>
-bool quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+void quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
                   int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+    const float uHi = static_cast<float>(o.texWidth) + 2.5f;
+    const float vHi = static_cast<float>(o.texHeight) + 2.5f;
     const float uStart = static_cast<float>(s.u), vStart = static_cast<float>(s.v);
     const float uTop = static_cast<float>(o.texWidth - 1);
     const float vTop = static_cast<float>(o.texHeight - 1);
-    // Every value here is an exact 32-bit one at every pixel of the row (linear, and checked
-    // at both ends, with the products perX * count), so none of these overflows.
-    const int32_t xu = perX[0], xv = perX[1], xw = denomPerX;
-    int32_t near = 0;
-    for (int32_t t = 0; t < count; ++t) {
-        const int32_t uNum = num0[0] - xu * (t + 1);
-        const int32_t vNum = num0[1] - xv * (t + 1);
-        const int32_t denom = denom0 - xw * (t + 1);
+    for (int32_t t = 1; t <= count; ++t) {
+        const int64_t denom = denom0 - int64_t{denomPerX} * t;
         const float inv = 1.0f / static_cast<float>(denom);
-        const float qu = static_cast<float>(uNum) * inv;
-        const float qv = static_cast<float>(vNum) * inv;
-        near |= nearWhole(qu) | nearWhole(qv);
+        const float qu =
+            std::clamp(static_cast<float>(num0[0] - int64_t{perX[0]} * t) * inv, -2.5f, uHi);
+        const float qv =
+            std::clamp(static_cast<float>(num0[1] - int64_t{perX[1]} * t) * inv, -2.5f, vHi);
+        if (nearWhole(qu) || nearWhole(qv)) {
+            out[t - 1] = exactOffset<UUp, VUp>(t, num0, perX, denom0, denomPerX, s, o);
+            continue;
+        }
         const auto u = static_cast<int32_t>(clampedQuotient<UUp>(qu, uStart, uTop));
         const auto v = static_cast<int32_t>(clampedQuotient<VUp>(qv, vStart, vTop));
-        out[t] = v * kTextureSize + u;
+        out[t - 1] = v * kTextureSize + u;
     }
-    return near == 0;
 }
 #endif
-
-// Whether num / denom lies within -2 .. size + 2 at pixels 1 and count (denom > 0 there).
-bool ratioWithin(int64_t num, int64_t perX, int64_t denom, int64_t denomPerX, int64_t size,
-                 int64_t count) {
-    auto at = [&](int64_t t) {
-        const int64_t a = num - perX * t, d = denom - denomPerX * t;
-        return a >= -2 * d && a <= (size + 2) * d;
-    };
-    return at(1) && at(count);
-}
 
 // Fills pixels L + 1..R like fillPixels and returns true, or returns false, writing
 // nothing, when the row needs the stepping loop.
@@ -303,13 +305,12 @@ bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const 
     const int64_t uNum = sign * s.uNum, vNum = sign * s.vNum, denom = sign * s.denom;
     const int64_t xu = sign * p.uNumPlane.perX, xv = sign * p.vNumPlane.perX,
                   xw = sign * p.denomPlane.perX;
-    // Every value the stepping loop forms along the row (the three planes, and denom and its
-    // perX times at most the texture's size) and that the correction forms (denom times
-    // kMaxFactor) stays within 32 bits.
+    // Every value the stepping loop forms along the row stays within 32 bits: the three planes,
+    // and denom and its perX times at most the texture's size.
     const int64_t denomEnd = denom - xw * n;
     if (!inInt32(uNum) || !inInt32(vNum) || !inInt32(uNum - xu * n) || !inInt32(vNum - xv * n) ||
-        !inInt32(denomEnd) || !inInt32(std::max(denom, std::abs(denomEnd)) * kMaxFactor) ||
-        !inInt32(xw * kMaxFactor) || !inInt32(xu) || !inInt32(xv))
+        !inInt32(denomEnd) || !inInt32(std::max(denom, std::abs(denomEnd)) * kTextureSize) ||
+        !inInt32(xw * kTextureSize) || !inInt32(xu) || !inInt32(xv))
         return false;
 
     // The stop: denom reaching zero, or a falling counter's ratio reaching zero.
@@ -321,36 +322,16 @@ bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const 
     const auto num32 = [](int64_t v) { return static_cast<int32_t>(v); };
     const int32_t nums[2] = {num32(uNum), num32(vNum)}, perXs[2] = {num32(xu), num32(xv)};
     std::array<int32_t, kScreenWidth + 4> offsets; // room for a last block of four
-    using Quick = bool (*)(int32_t*, int32_t, const int32_t*, const int32_t*, int32_t, int32_t,
+    using Quick = void (*)(int32_t*, int32_t, const int32_t*, const int32_t*, int32_t, int32_t,
                            const RowStart&, const SceneObject&);
     static constexpr Quick quick[4] = {quickOffsets<false, false>, quickOffsets<false, true>,
                                        quickOffsets<true, false>, quickOffsets<true, true>};
-    const bool quickFits = count > 0 && inInt32(xu * count) && inInt32(xv * count) &&
-                           ratioWithin(uNum, xu, denom, xw, o.texWidth, count) &&
-                           ratioWithin(vNum, xv, denom, xw, o.texHeight, count);
-    if (!quickFits || !quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](offsets.data(), count, nums, perXs,
-                                                            num32(denom), num32(xw), s, o)) {
-        // Ratios beyond the texture, or some quotient too near a whole number: every pixel by
-        // the exact correction.
-        std::array<int32_t, kScreenWidth> us, vs;
-        if (uUp)
-            counterAlongRow<true>(us.data(), count, nums[0], perXs[0], num32(denom), num32(xw), s.u,
-                                  o.texWidth);
-        else
-            counterAlongRow<false>(us.data(), count, nums[0], perXs[0], num32(denom), num32(xw),
-                                   s.u, o.texWidth);
-        if (vUp)
-            counterAlongRow<true>(vs.data(), count, nums[1], perXs[1], num32(denom), num32(xw), s.v,
-                                  o.texHeight);
-        else
-            counterAlongRow<false>(vs.data(), count, nums[1], perXs[1], num32(denom), num32(xw),
-                                   s.v, o.texHeight);
-        for (std::size_t t = 0; t < static_cast<std::size_t>(count); ++t)
-            offsets[t] = vs[t] * kTextureSize + us[t];
-    }
+    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](offsets.data(), count, nums, perXs, num32(denom),
+                                         num32(xw), s, o);
 
-    uint8_t* const first = row + s.x + 1; // pixel t is first[t - 1]
-    for (int32_t t = 0; t < count; ++t) first[t] = o.texels[offsets[static_cast<std::size_t>(t)]];
+    uint8_t* const first = row + s.x + 1;   // pixel t is first[t - 1]
+    const uint8_t* const texels = o.texels; // held here: the stores below may alias anything
+    for (int32_t t = 0; t < count; ++t) first[t] = texels[offsets[static_cast<std::size_t>(t)]];
     if (count < n) // the stop pixel takes the texel before it
         first[count] = count > 0 ? first[count - 1] : row[s.x];
     return true;
