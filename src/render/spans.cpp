@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__) && !defined(TEXSPIN_NO_SIMD)
@@ -174,7 +175,7 @@ int32_t exactOffset(int64_t t, const int32_t* num0, const int32_t* perX, int32_t
     return v * kTextureSize + u;
 }
 
-// The texel offsets of pixels 1..count from float quotients where they decide. A quotient
+// The texels of pixels 1..count from float quotients where they decide. A quotient
 // q of num / denom, formed from exact 32-bit values, lies within 4 * 2^-24 * |r| of r: for
 // |r| up to size + 2.5 under 3.2e-5. There, unless q comes within kNearWhole of a whole
 // number, floor(q) is floor(r), r is no whole number and ceil(r) - 1 is floor(r) as well, and
@@ -201,19 +202,18 @@ inline int32_t nearWhole(float q) {
     return d * d < kNearWhole * kNearWhole;
 }
 
-// Goes over pixels 1..count again and makes exact the offsets whose quotients come near a
-// whole number.
+// Goes over pixels 1..count again and makes exact those whose quotients come near a whole
+// number.
 template <bool UUp, bool VUp>
-void nearOffsetsExactly(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
-                        int32_t denom0, int32_t denomPerX, const RowStart& s,
-                        const SceneObject& o) {
+void nearPixelsExactly(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+                       int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
     for (int32_t t = 1; t <= count; ++t) {
         const int64_t denom = denom0 - int64_t{denomPerX} * t;
         const float inv = 1.0f / static_cast<float>(denom);
         const float qu = static_cast<float>(num0[0] - int64_t{perX[0]} * t) * inv;
         const float qv = static_cast<float>(num0[1] - int64_t{perX[1]} * t) * inv;
         if (nearWhole(qu) || nearWhole(qv))
-            out[t - 1] = exactOffset<UUp, VUp>(t, num0, perX, denom0, denomPerX, s, o);
+            out[t - 1] = o.texels[exactOffset<UUp, VUp>(t, num0, perX, denom0, denomPerX, s, o)];
     }
 }
 
@@ -223,8 +223,9 @@ void nearOffsetsExactly(int32_t* out, int32_t count, const int32_t* num0, const 
 // all defined); their offsets land in the spare room of out and their near flags are masked
 // off.
 template <bool UUp, bool VUp>
-void quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
-                  int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+                 int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+    const uint8_t* const texels = o.texels; // held here: the stores below may alias anything
     int anyNear = 0;
     auto mul = [](int32_t a, int32_t b) { return wrapMul(a, b); };
     __m128i uNum =
@@ -261,18 +262,29 @@ void quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_
         anyNear |= lanes;
         const __m128i u = _mm_cvttps_epi32(clamp(qu, uStart, uTop, UUp));
         const __m128i v = _mm_cvttps_epi32(clamp(qv, vStart, vTop, VUp));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t),
-                         _mm_add_epi32(_mm_slli_epi32(v, 7), u));
+        alignas(16) std::array<int32_t, 4> offsets;
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets.data()),
+                        _mm_add_epi32(_mm_slli_epi32(v, 7), u));
+        if (count - t >= 4) { // four texels in one store (the machine is little-endian)
+            const uint32_t four = uint32_t{texels[offsets[0]]} | uint32_t{texels[offsets[1]]} << 8 |
+                                  uint32_t{texels[offsets[2]]} << 16 |
+                                  uint32_t{texels[offsets[3]]} << 24;
+            std::memcpy(out + t, &four, 4);
+        } else {
+            for (int32_t k = 0; k < count - t; ++k)
+                out[t + k] = texels[offsets[static_cast<std::size_t>(k)]];
+        }
         uNum = _mm_sub_epi32(uNum, uStep);
         vNum = _mm_sub_epi32(vNum, vStep);
         denom = _mm_sub_epi32(denom, wStep);
     }
-    if (anyNear) nearOffsetsExactly<UUp, VUp>(out, count, num0, perX, denom0, denomPerX, s, o);
+    if (anyNear) nearPixelsExactly<UUp, VUp>(out, count, num0, perX, denom0, denomPerX, s, o);
 }
 #else
 template <bool UUp, bool VUp>
-void quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
-                  int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+                 int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+    const uint8_t* const texels = o.texels;
     const float uHi = static_cast<float>(o.texWidth) + 2.5f;
     const float vHi = static_cast<float>(o.texHeight) + 2.5f;
     const float uStart = static_cast<float>(s.u), vStart = static_cast<float>(s.v);
@@ -286,12 +298,12 @@ void quickOffsets(int32_t* out, int32_t count, const int32_t* num0, const int32_
         const float qv =
             std::clamp(static_cast<float>(num0[1] - int64_t{perX[1]} * t) * inv, -2.5f, vHi);
         if (nearWhole(qu) || nearWhole(qv)) {
-            out[t - 1] = exactOffset<UUp, VUp>(t, num0, perX, denom0, denomPerX, s, o);
+            out[t - 1] = texels[exactOffset<UUp, VUp>(t, num0, perX, denom0, denomPerX, s, o)];
             continue;
         }
         const auto u = static_cast<int32_t>(clampedQuotient<UUp>(qu, uStart, uTop));
         const auto v = static_cast<int32_t>(clampedQuotient<VUp>(qv, vStart, vTop));
-        out[t - 1] = v * kTextureSize + u;
+        out[t - 1] = texels[v * kTextureSize + u];
     }
 }
 #endif
@@ -321,17 +333,12 @@ bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const 
 
     const auto num32 = [](int64_t v) { return static_cast<int32_t>(v); };
     const int32_t nums[2] = {num32(uNum), num32(vNum)}, perXs[2] = {num32(xu), num32(xv)};
-    std::array<int32_t, kScreenWidth + 4> offsets; // room for a last block of four
-    using Quick = void (*)(int32_t*, int32_t, const int32_t*, const int32_t*, int32_t, int32_t,
+    uint8_t* const first = row + s.x + 1; // pixel t is first[t - 1]
+    using Quick = void (*)(uint8_t*, int32_t, const int32_t*, const int32_t*, int32_t, int32_t,
                            const RowStart&, const SceneObject&);
-    static constexpr Quick quick[4] = {quickOffsets<false, false>, quickOffsets<false, true>,
-                                       quickOffsets<true, false>, quickOffsets<true, true>};
-    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](offsets.data(), count, nums, perXs, num32(denom),
-                                         num32(xw), s, o);
-
-    uint8_t* const first = row + s.x + 1;   // pixel t is first[t - 1]
-    const uint8_t* const texels = o.texels; // held here: the stores below may alias anything
-    for (int32_t t = 0; t < count; ++t) first[t] = texels[offsets[static_cast<std::size_t>(t)]];
+    static constexpr Quick quick[4] = {quickPixels<false, false>, quickPixels<false, true>,
+                                       quickPixels<true, false>, quickPixels<true, true>};
+    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](first, count, nums, perXs, num32(denom), num32(xw), s, o);
     if (count < n) // the stop pixel takes the texel before it
         first[count] = count > 0 ? first[count - 1] : row[s.x];
     return true;
