@@ -226,7 +226,6 @@ template <bool UUp, bool VUp>
 void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
                  int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
     const uint8_t* const texels = o.texels; // held here: the stores below may alias anything
-    int anyNear = 0;
     auto mul = [](int32_t a, int32_t b) { return wrapMul(a, b); };
     __m128i uNum =
         _mm_sub_epi32(_mm_set1_epi32(num0[0]),
@@ -245,38 +244,46 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
                  vStart = _mm_set1_ps(static_cast<float>(s.v));
     const __m128 uTop = _mm_set1_ps(static_cast<float>(o.texWidth - 1));
     const __m128 vTop = _mm_set1_ps(static_cast<float>(o.texHeight - 1));
-    auto near = [&](__m128 q) {
-        const __m128 whole = _mm_sub_ps(_mm_add_ps(q, bias), bias);
-        const __m128 d = _mm_sub_ps(q, whole);
-        return _mm_cmplt_ps(_mm_mul_ps(d, d), nearSquare);
+    // The smaller squared distance of the two quotients from a whole number.
+    auto nearness = [&](__m128 qu, __m128 qv) {
+        const __m128 du = _mm_sub_ps(qu, _mm_sub_ps(_mm_add_ps(qu, bias), bias));
+        const __m128 dv = _mm_sub_ps(qv, _mm_sub_ps(_mm_add_ps(qv, bias), bias));
+        return _mm_min_ps(_mm_mul_ps(du, du), _mm_mul_ps(dv, dv));
     };
     auto clamp = [](__m128 q, __m128 start, __m128 top, bool up) {
         return up ? _mm_min_ps(_mm_max_ps(q, start), top) : _mm_min_ps(q, start);
     };
-    for (int32_t t = 0; t < count; t += 4) {
+    // One block of four: the offsets, and the nearness of its quotients.
+    auto block = [&](int32_t* offsets) { // offsets: 16-byte aligned
         const __m128 inv = _mm_div_ps(one, _mm_cvtepi32_ps(denom));
         const __m128 qu = _mm_mul_ps(_mm_cvtepi32_ps(uNum), inv);
         const __m128 qv = _mm_mul_ps(_mm_cvtepi32_ps(vNum), inv);
-        int lanes = _mm_movemask_ps(_mm_or_ps(near(qu), near(qv)));
-        if (count - t < 4) lanes &= (1 << (count - t)) - 1; // the lanes within the row
-        anyNear |= lanes;
         const __m128i u = _mm_cvttps_epi32(clamp(qu, uStart, uTop, UUp));
         const __m128i v = _mm_cvttps_epi32(clamp(qv, vStart, vTop, VUp));
-        alignas(16) std::array<int32_t, 4> offsets;
-        _mm_store_si128(reinterpret_cast<__m128i*>(offsets.data()),
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
                         _mm_add_epi32(_mm_slli_epi32(v, 7), u));
-        if (count - t >= 4) { // four texels in one store (the machine is little-endian)
-            const uint32_t four = uint32_t{texels[offsets[0]]} | uint32_t{texels[offsets[1]]} << 8 |
-                                  uint32_t{texels[offsets[2]]} << 16 |
-                                  uint32_t{texels[offsets[3]]} << 24;
-            std::memcpy(out + t, &four, 4);
-        } else {
-            for (int32_t k = 0; k < count - t; ++k)
-                out[t + k] = texels[offsets[static_cast<std::size_t>(k)]];
-        }
         uNum = _mm_sub_epi32(uNum, uStep);
         vNum = _mm_sub_epi32(vNum, vStep);
         denom = _mm_sub_epi32(denom, wStep);
+        return nearness(qu, qv);
+    };
+    __m128 nearest = _mm_set1_ps(1.0f);
+    alignas(16) std::array<int32_t, 4> offsets;
+    int32_t t = 0;
+    for (; t + 4 <= count; t += 4) {
+        nearest = _mm_min_ps(nearest, block(offsets.data()));
+        // Four texels in one store (the machine is little-endian).
+        const uint32_t four = uint32_t{texels[offsets[0]]} | uint32_t{texels[offsets[1]]} << 8 |
+                              uint32_t{texels[offsets[2]]} << 16 |
+                              uint32_t{texels[offsets[3]]} << 24;
+        std::memcpy(out + t, &four, 4);
+    }
+    bool anyNear = _mm_movemask_ps(_mm_cmplt_ps(nearest, nearSquare)) != 0;
+    if (t < count) { // the last few pixels
+        const int lanes = _mm_movemask_ps(_mm_cmplt_ps(block(offsets.data()), nearSquare));
+        anyNear |= (lanes & ((1 << (count - t)) - 1)) != 0;
+        for (int32_t k = 0; t + k < count; ++k)
+            out[t + k] = texels[offsets[static_cast<std::size_t>(k)]];
     }
     if (anyNear) nearPixelsExactly<UUp, VUp>(out, count, num0, perX, denom0, denomPerX, s, o);
 }
