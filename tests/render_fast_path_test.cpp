@@ -13,6 +13,7 @@
 #include "driver/frame_loop.h"
 #include "driver/scene.h"
 #include "platform/headless_platform.h"
+#include "render/edges.h"
 #include "render/renderer.h"
 #include "render/spans.h"
 
@@ -212,6 +213,30 @@ TEST(FastPathTest, RandomPolygonsAndMatrices) {
         drawTexturedPolygon(*stepped, *steppedFrame, x.data(), y.data(), count, object, inverse,
                             vertices);
         ASSERT_EQ(*fastFrame, *steppedFrame) << "case " << n;
+    }
+}
+
+// The two ways of walking an edge agree, for short edges and long ones, on and off the screen.
+TEST(FastPathTest, EdgeStepsAndRowsAgree) {
+    std::mt19937 gen(5150);
+    auto in = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(gen);
+    };
+    for (int n = 0; n < 20000; ++n) {
+        const int32_t reach = n % 3 == 0 ? 6000 : n % 3 == 1 ? 400 : 3;
+        const int32_t x0 = in(-reach, 320 + reach), y0 = in(-reach, 200 + reach);
+        const int32_t x1 = n % 7 == 0 ? x0 + in(-2, 2) : in(-reach, 320 + reach);
+        const int32_t y1 = n % 11 == 0 ? y0 + in(-2, 2) : in(-reach, 200 + reach);
+        EdgeTables steps, rows;
+        steps.leftEdge.fill(-7);
+        steps.rightEdge.fill(-7);
+        rows = steps;
+        walkEdgeSteps(steps, x0, y0, x1, y1);
+        walkEdgeRows(rows, x0, y0, x1, y1);
+        ASSERT_EQ(steps.leftEdge, rows.leftEdge) << x0 << "," << y0 << " " << x1 << "," << y1;
+        ASSERT_EQ(steps.rightEdge, rows.rightEdge) << x0 << "," << y0 << " " << x1 << "," << y1;
+        ASSERT_EQ(steps.spanTop, rows.spanTop);
+        ASSERT_EQ(steps.spanBottom, rows.spanBottom);
     }
 }
 
