@@ -138,8 +138,14 @@ double headlessSeconds(uint64_t frames, const std::string& dumpDir) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void row(const char* name, double value, const char* unit, double ratio, const char* against) {
-    std::printf("  %-40s %9.3f %-3s %8.2fx %s\n", name, value, unit, ratio, against);
+void row(const char* name, double value, const char* ratios) {
+    std::printf("  %-38s %9.3f  %s\n", name, value, ratios);
+}
+
+std::string ratio(double r) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%8.2fx", r);
+    return text;
 }
 
 } // namespace
@@ -189,17 +195,14 @@ int main(int argc, char** argv) {
     b->sink += checksum(b->frame);
     const char* spanNames[] = {"exact span filler", "exact span filler, stepping loop",
                                "float-reciprocal mapper (per pixel)",
-                               "integer-division mapper (per pixel)", "memcpy of the spans"};
+                               "integer-division mapper (per pixel)", "memcpy of the spans' bytes"};
     std::printf("Spans: %zu faces of the frames (k, 2k, 3k), k = 0, 3, ..., 357; %lld pixels\n",
                 faces.size(), static_cast<long long>(pixels));
-    std::printf("  %-40s %9s %-3s %9s\n", "", "per pixel", "", "ratio");
+    std::printf("  %-38s %9s  %9s %9s\n", "", "ns/pixel", "/ float", "/ memcpy");
     for (std::size_t i = 0; i < spanTimes.size(); ++i)
-        row(spanNames[i], spanTimes[i] * 1e9 / static_cast<double>(pixels), "ns",
-            spanTimes[i] / spanTimes[2], "of the float mapper");
-    for (std::size_t i = 0; i < spanTimes.size(); ++i)
-        row(spanNames[i], spanTimes[i] * 1e9 / static_cast<double>(pixels), "ns",
-            spanTimes[i] / spanTimes[4], "of memcpy");
-
+        row(spanNames[i], spanTimes[i] * 1e9 / static_cast<double>(pixels),
+            (ratio(spanTimes[i] / spanTimes[2]) + " " + ratio(spanTimes[i] / spanTimes[4]))
+                .c_str());
     if (spansOnly) return 0;
 
     // Orientation.
@@ -220,13 +223,14 @@ int main(int argc, char** argv) {
     const std::vector<std::array<int32_t, 3>> worst(200, {360, 360, 360});
     const std::vector<double> orientTimes = medians(
         {orient(true, worst), orient(false, worst), orient(true, spins), orient(false, spins)}, 21);
-    std::printf("\nOrientation (one-degree steps from the identity)\n");
-    row("(360, 360, 360)", orientTimes[0] * 1e6 / 200, "us", orientTimes[0] / orientTimes[1],
-        "of the stepping loop");
-    row("(360, 360, 360), stepping loop", orientTimes[1] * 1e6 / 200, "us", 1.0, "");
-    row("seed 7 schedule, average of 2000", orientTimes[2] * 1e6 / 2000, "us",
-        orientTimes[2] / orientTimes[3], "of the stepping loop");
-    row("seed 7 schedule, stepping loop", orientTimes[3] * 1e6 / 2000, "us", 1.0, "");
+    std::printf("\nOrientation from the identity (one-degree steps)\n");
+    std::printf("  %-38s %9s  %9s\n", "", "us", "speed-up");
+    row("(360, 360, 360)", orientTimes[0] * 1e6 / 200,
+        ratio(orientTimes[1] / orientTimes[0]).c_str());
+    row("(360, 360, 360), stepping loop", orientTimes[1] * 1e6 / 200, "");
+    row("seed 7, mean of 2000 frames", orientTimes[2] * 1e6 / 2000,
+        ratio(orientTimes[3] / orientTimes[2]).c_str());
+    row("seed 7, mean of 2000 frames, stepping", orientTimes[3] * 1e6 / 2000, "");
 
     // Whole frames.
     auto frames = [&](int kind) {
@@ -255,14 +259,15 @@ int main(int argc, char** argv) {
     b->refScene.steppingOrientation = true;
     b->refRender.steppingOnly = true;
     const std::vector<double> frameTimes = medians({frames(0), frames(1), frames(2)}, 11);
-    std::printf("\nWhole frame: clear, orientation, transform, both faces; seed 7, 2000 frames\n");
-    row("frame", frameTimes[0] * 1e6 / 2000, "us", frameTimes[0] / frameTimes[2],
-        "of clear + copy");
-    row("frame, stepping paths", frameTimes[1] * 1e6 / 2000, "us", frameTimes[1] / frameTimes[2],
-        "of clear + copy");
-    row("clear + copy of the frame", frameTimes[2] * 1e6 / 2000, "us", 1.0, "");
-    row("frame vs stepping paths", frameTimes[0] * 1e6 / 2000, "us", frameTimes[1] / frameTimes[0],
-        "faster");
+    std::printf(
+        "\nWhole frame (clear, orientation, transform, both faces), seed 7, mean of 2000\n");
+    std::printf("  %-38s %9s  %9s %9s\n", "", "us", "/ floor", "speed-up");
+    row("frame", frameTimes[0] * 1e6 / 2000,
+        (ratio(frameTimes[0] / frameTimes[2]) + " " + ratio(frameTimes[1] / frameTimes[0]))
+            .c_str());
+    row("frame, stepping loops only", frameTimes[1] * 1e6 / 2000,
+        ratio(frameTimes[1] / frameTimes[2]).c_str());
+    row("floor: clear + copy of the frame", frameTimes[2] * 1e6 / 2000, ratio(1.0).c_str());
 
     // The headless loop, as `texspin --headless --seed 7` runs it.
     char dir[] = "/tmp/texspin-bench-XXXXXX";
@@ -270,9 +275,10 @@ int main(int argc, char** argv) {
     const double plain = headlessSeconds(20000, "");
     const double dumped = headlessSeconds(500, dir);
     std::filesystem::remove_all(dir);
-    std::printf("\nHeadless loop, --seed 7\n");
-    std::printf("  %-40s %9.0f fps\n", "--frames 20000", 20000 / plain);
-    std::printf("  %-40s %9.0f fps\n", "--frames 500 --dump DIR", 500 / dumped);
+    std::printf("\nHeadless loop, texspin --headless --seed 7\n");
+    std::printf("  %-38s %9s\n", "", "fps");
+    std::printf("  %-38s %9.0f\n", "--frames 20000", 20000 / plain);
+    std::printf("  %-38s %9.0f\n", "--frames 500 --dump DIR", 500 / dumped);
 
     b->sink += checksum(b->copy);
     std::printf("\n(checksum %016llx)\n", static_cast<unsigned long long>(b->sink));

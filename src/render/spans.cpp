@@ -202,6 +202,24 @@ inline int32_t nearWhole(float q) {
     return d * d < kNearWhole * kNearWhole;
 }
 
+// What the four-lane pass takes from the polygon's planes, made once per polygon for each
+// sign of denom: perX of u, v and denom times 1, 2, 3, 4 (lanes) and times 4 (step).
+struct LaneSteps {
+    alignas(16) std::array<std::array<int32_t, 4>, 3> lanes;
+    alignas(16) std::array<std::array<int32_t, 4>, 3> step;
+};
+
+LaneSteps laneSteps(const TexturePlanes& p, int32_t sign) {
+    LaneSteps l;
+    const int32_t perX[3] = {p.uNumPlane.perX, p.vNumPlane.perX, p.denomPlane.perX};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const int32_t x = wrapMul(perX[k], sign);
+        l.lanes[k] = {x, wrapMul(x, 2), wrapMul(x, 3), wrapMul(x, 4)};
+        l.step[k].fill(wrapMul(x, 4));
+    }
+    return l;
+}
+
 // Goes over pixels 1..count again and makes exact those whose quotients come near a whole
 // number.
 template <bool UUp, bool VUp>
@@ -224,20 +242,17 @@ void nearPixelsExactly(uint8_t* out, int32_t count, const int32_t* num0, const i
 // off.
 template <bool UUp, bool VUp>
 void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
-                 int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+                 int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o,
+                 const LaneSteps& steps) {
     const uint8_t* const texels = o.texels; // held here: the stores below may alias anything
-    auto mul = [](int32_t a, int32_t b) { return wrapMul(a, b); };
-    __m128i uNum =
-        _mm_sub_epi32(_mm_set1_epi32(num0[0]),
-                      _mm_set_epi32(mul(perX[0], 4), mul(perX[0], 3), mul(perX[0], 2), perX[0]));
-    __m128i vNum =
-        _mm_sub_epi32(_mm_set1_epi32(num0[1]),
-                      _mm_set_epi32(mul(perX[1], 4), mul(perX[1], 3), mul(perX[1], 2), perX[1]));
-    __m128i denom =
-        _mm_sub_epi32(_mm_set1_epi32(denom0), _mm_set_epi32(mul(denomPerX, 4), mul(denomPerX, 3),
-                                                            mul(denomPerX, 2), denomPerX));
-    const __m128i uStep = _mm_set1_epi32(mul(perX[0], 4)), vStep = _mm_set1_epi32(mul(perX[1], 4));
-    const __m128i wStep = _mm_set1_epi32(mul(denomPerX, 4));
+    auto load = [](const std::array<int32_t, 4>& v) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(v.data()));
+    };
+    __m128i uNum = _mm_sub_epi32(_mm_set1_epi32(num0[0]), load(steps.lanes[0]));
+    __m128i vNum = _mm_sub_epi32(_mm_set1_epi32(num0[1]), load(steps.lanes[1]));
+    __m128i denom = _mm_sub_epi32(_mm_set1_epi32(denom0), load(steps.lanes[2]));
+    const __m128i uStep = load(steps.step[0]), vStep = load(steps.step[1]);
+    const __m128i wStep = load(steps.step[2]);
     const __m128 one = _mm_set1_ps(1.0f), bias = _mm_set1_ps(kRoundingBias);
     const __m128 nearSquare = _mm_set1_ps(kNearWhole * kNearWhole);
     const __m128 uStart = _mm_set1_ps(static_cast<float>(s.u)),
@@ -296,7 +311,8 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
 #else
 template <bool UUp, bool VUp>
 void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
-                 int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+                 int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o,
+                 const LaneSteps&) {
     const uint8_t* const texels = o.texels;
     const float uHi = static_cast<float>(o.texWidth) + 2.5f;
     const float vHi = static_cast<float>(o.texHeight) + 2.5f;
@@ -324,7 +340,7 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
 // Fills pixels L + 1..R like fillPixels and returns true, or returns false, writing
 // nothing, when the row needs the stepping loop.
 bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const SceneObject& o,
-                 bool uUp, bool vUp) {
+                 bool uUp, bool vUp, const std::array<LaneSteps, 2>& steps) {
     const int64_t n = int64_t{s.last} - s.x;
     const int64_t sign = s.denom > 0 ? 1 : -1;
     const int64_t uNum = sign * s.uNum, vNum = sign * s.vNum, denom = sign * s.denom;
@@ -348,10 +364,11 @@ bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const 
     const int32_t nums[2] = {num32(uNum), num32(vNum)}, perXs[2] = {num32(xu), num32(xv)};
     uint8_t* const first = row + s.x + 1; // pixel t is first[t - 1]
     using Quick = void (*)(uint8_t*, int32_t, const int32_t*, const int32_t*, int32_t, int32_t,
-                           const RowStart&, const SceneObject&);
+                           const RowStart&, const SceneObject&, const LaneSteps&);
     static constexpr Quick quick[4] = {quickPixels<false, false>, quickPixels<false, true>,
                                        quickPixels<true, false>, quickPixels<true, true>};
-    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](first, count, nums, perXs, num32(denom), num32(xw), s, o);
+    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](first, count, nums, perXs, num32(denom), num32(xw), s, o,
+                                         steps[sign > 0 ? 1 : 0]);
     if (count < n) // the stop pixel takes the texel before it
         first[count] = count > 0 ? first[count - 1] : row[s.x];
     return true;
@@ -372,9 +389,11 @@ int32_t clampTexel(int32_t t, int32_t size) {
     return std::clamp(t, 0, size - 1);
 }
 
+// steps: for the fast path, the polygon's lane steps for each sign of denom; none for the
+// stepping loop alone.
 void fillRow(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
              const SceneObject& object, const TexturePlanes& planes, const RowValues& rv, int32_t y,
-             bool fast) {
+             const std::array<LaneSteps, 2>* steps) {
     const auto r = static_cast<std::size_t>(y);
     int32_t left = edges.leftEdge[r];
     int32_t right = edges.rightEdge[r];
@@ -399,7 +418,7 @@ void fillRow(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
     row[left] = object.texels[s.v * kTextureSize + s.u];
     if (left == right) return;
     const bool uUp = rv.uTrend > 0, vUp = rv.vTrend > 0;
-    if (fast && fillRowFast(row, s, planes, object, uUp, vUp)) return;
+    if (steps && fillRowFast(row, s, planes, object, uUp, vUp, *steps)) return;
     selectPixelLoop(s.denom > 0, uUp, vUp)(row, s, planes, object);
 }
 
@@ -423,9 +442,10 @@ void fillSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer
     const int32_t last = std::min({edges.spanBottom, c.clipYMax, kEdgeRows - 1});
     if (first > last) return;
 
+    const std::array<LaneSteps, 2> steps = {laneSteps(planes, -1), laneSteps(planes, 1)};
     RowValues rv = rowValuesAt(planes, first);
     for (int32_t y = first; y <= last; ++y) {
-        fillRow(edges, c, backBuffer, object, planes, rv, y, fast);
+        fillRow(edges, c, backBuffer, object, planes, rv, y, fast ? &steps : nullptr);
         advanceRow(rv, planes); // also after a skipped row
     }
 }
