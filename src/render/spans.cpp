@@ -129,9 +129,9 @@ void fillPixels(uint8_t* row, const RowStart& s, const TexturePlanes& p, const S
 //
 // with start the clamped quotient at the first pixel. (Where r falls, an up counter stays at
 // start: ceil(r(0)) - 1 never exceeds it. Where r rises, a down counter stays at start.)
-// Every pixel is then independent of the one before. Its ceil or floor comes from a float
-// quotient, within far less than 1 of r where it matters, set right by the exact integer
-// products denom * c and denom * (c + 1).
+// Every pixel is then independent of the one before, and four go at a time. The ceil or floor
+// comes from a float quotient wherever that is far enough from a whole number to decide it,
+// and from an exact division at the few pixels where it is not.
 //
 // The pixel where the stepping loop stops (denom reaching zero, or a falling counter's ratio
 // reaching zero) is found beforehand; the pixels before it are filled as above, and the
@@ -149,13 +149,14 @@ int64_t firstNotPositive(int64_t value, int64_t perX, int64_t n) {
     return (value + perX - 1) / perX;       // falling, so perX > 0: ceil(value / perX)
 }
 
-// The counter at one pixel, exactly: up, min(size - 1, max(start, ceil(r) - 1)); down,
-// min(start, floor(r)); r = num / denom with denom > 0.
+// floor(a / b) for b > 0.
 int64_t floorDiv(int64_t a, int64_t b) {
     const int64_t q = a / b;
     return q * b > a ? q - 1 : q;
 }
 
+// The counter at one pixel, exactly: up, min(size - 1, max(start, ceil(r) - 1)); down,
+// min(start, floor(r)); r = num / denom with denom > 0.
 template <bool Up> int32_t exactCounter(int64_t num, int64_t denom, int32_t start, int32_t size) {
     if constexpr (Up) {
         const int64_t c = -floorDiv(-num, denom) - 1;
