@@ -286,6 +286,7 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
     __m128 nearest = _mm_set1_ps(1.0f);
     alignas(16) std::array<int32_t, 4> offsets;
     int32_t t = 0;
+#pragma GCC unroll 2
     for (; t + 4 <= count; t += 4) {
         nearest = _mm_min_ps(nearest, block(offsets.data()));
         // The four offsets (below 2^14) as 16-bit quarters of one word, and four texels in
