@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
@@ -343,6 +344,9 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
 // nothing, when the row needs the stepping loop.
 bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const SceneObject& o,
                  bool uUp, bool vUp, const std::array<LaneSteps, 2>& steps) {
+    // The float reasoning needs every float operation rounded to float, as SSE does; where
+    // the compiler evaluates floats more precisely (x87), the stepping loop does the row.
+    if constexpr (FLT_EVAL_METHOD != 0) return false;
     const int64_t n = int64_t{s.last} - s.x;
     const int64_t sign = s.denom > 0 ? 1 : -1;
     const int64_t uNum = sign * s.uNum, vNum = sign * s.vNum, denom = sign * s.denom;
