@@ -38,7 +38,7 @@ sanitize: deps
 	@cmake --build build-sanitize -j $(JOBS)
 	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
-# Both fuzzers for FUZZ_SECONDS each (in parallel) on top of the seed corpora.
+# The fuzzers for FUZZ_SECONDS each (in parallel) on top of the seed corpora.
 FUZZ_SECONDS ?= 60
 fuzz: deps
 	@cmake --preset fuzz >/dev/null

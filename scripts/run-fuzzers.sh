@@ -10,7 +10,7 @@ rm -rf "$out"
 mkdir -p "$out"
 
 pids=()
-for target in pcx render; do
+for target in pcx render fast_paths; do
   mkdir -p "$out/$target-corpus" "$out/$target-artifacts"
   cp "$root/fuzz/corpus/$target/"* "$out/$target-corpus/" 2>/dev/null || true
   "$build/fuzz/fuzz_$target" "$out/$target-corpus" \
@@ -21,7 +21,7 @@ done
 
 status=0
 i=0
-for target in pcx render; do
+for target in pcx render fast_paths; do
   if wait "${pids[$i]}"; then
     runs=$(grep -E '^stat::number_of_executed_units' "$out/$target.log" | awk '{print $2}')
     echo "fuzz_$target: ${runs:-?} runs in ${seconds}s, no crash"

@@ -1,5 +1,7 @@
 #include "driver/scene.h"
 
+#include <cstring>
+
 #include "math/invert.h"
 #include "render/renderer.h"
 
@@ -30,6 +32,18 @@ void buildOrientation(const AngleTables& tables, SceneObject& object, int32_t sp
     for (int32_t n = 0; n < spinX; ++n) rotateX(tables, object, kOneDegree);
     for (int32_t n = 0; n < spinY; ++n) rotateY(tables, object, kOneDegree);
     for (int32_t n = 0; n < spinZ; ++n) rotateZ(tables, object, kOneDegree);
+}
+
+void buildSceneOrientation(Scene& scene, const AngleTables& tables, int32_t spinX, int32_t spinY,
+                           int32_t spinZ) {
+    auto within = [](int32_t n) { return n >= 0 && n <= kMaxSpin; };
+    if (!within(spinX) || !within(spinY) || !within(spinZ) ||
+        std::memcmp(&scene.object.orientation, &kIdentity, sizeof kIdentity) != 0) {
+        buildOrientation(tables, scene.object, spinX, spinY, spinZ);
+        return;
+    }
+    if (!spinTablesMatch(scene.spinTables, tables)) buildSpinTables(scene.spinTables, tables);
+    spinOrientation(scene.spinTables, tables, spinX, spinY, spinZ, scene.object.orientation);
 }
 
 void transformCorners(Scene& scene) {
@@ -68,7 +82,10 @@ Mat3 faceVertexMatrix(const FaceArray& x, const FaceArray& y, const FaceArray& z
 
 void drawScene(Scene& scene, const AngleTables& tables, RenderState& render, BackBuffer& backBuffer,
                int32_t spinX, int32_t spinY, int32_t spinZ) {
-    buildOrientation(tables, scene.object, spinX, spinY, spinZ);
+    if (scene.steppingOrientation)
+        buildOrientation(tables, scene.object, spinX, spinY, spinZ);
+    else
+        buildSceneOrientation(scene, tables, spinX, spinY, spinZ);
     transformCorners(scene);
     drawFace(scene, render, backBuffer, scene.frontX, scene.frontY, scene.frontZ, frontTexCoords);
     drawFace(scene, render, backBuffer, scene.backX, scene.backY, scene.backZ, backTexCoords);

@@ -7,6 +7,7 @@
 #include "math/angle_tables.h"
 #include "math/mat3.h"
 #include "math/scene_object.h"
+#include "math/spin_orientation.h"
 #include "render/render_types.h"
 
 // The square in object space: corners 0..3 and a closing copy of corner 0. The transform
@@ -31,6 +32,8 @@ struct Scene {
     FaceArray backX{}, backY{}, backZ{};
     Mat3 vertexMatrix;
     Mat3 texCoordInverse;
+    SpinTables spinTables;            // made at the first frame, from the angle tables
+    bool steppingOrientation = false; // build the orientation by the stepping loop alone
 };
 
 // Gives the scene its start values, with object.texels pointing at texels.
@@ -40,6 +43,12 @@ void initScene(Scene& scene, const uint8_t* texels);
 // y, then spinZ about z.
 void buildOrientation(const AngleTables& tables, SceneObject& object, int32_t spinX, int32_t spinY,
                       int32_t spinZ);
+
+// The same orientation for drawScene, from the scene's spin tables (made at the first call)
+// and the remaining steps. Angles outside 0..360, or an orientation that is not the identity
+// on entry, take the stepping loop.
+void buildSceneOrientation(Scene& scene, const AngleTables& tables, int32_t spinX, int32_t spinY,
+                           int32_t spinZ);
 
 // Transforms the corners into view space: view = O * (x, y, 70) + (0, 0, 420), into the front
 // face's arrays and, reversed, the back face's.

@@ -2,12 +2,14 @@
 //
 // Every edge is the classic error-term walk: along the major axis one unit per step, the
 // error term grows by the minor delta and the minor coordinate moves when it exceeds the
-// major delta. Rather than stepping, the column each row receives is computed from the number
-// of steps that lead to it, so an edge costs at most one evaluation per stored row however
-// far it reaches outside the screen. The values are those of the step-by-step walk.
+// major delta. Edges of up to kSteppedEdgeLength steps are walked so. For longer ones the
+// column each row receives is computed from the number of steps that lead to it, so an edge
+// costs at most one evaluation per stored row however far it reaches outside the screen. The
+// values are those of the step-by-step walk.
 #include "render/edges.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -82,9 +84,80 @@ Edge makeEdge(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return e;
 }
 
+// Up to this many steps an edge is walked step by step, as the error-term walk goes; longer
+// ones take the per-row evaluation above, which gives the same columns.
+constexpr uint64_t kSteppedEdgeLength = 4096;
+
+// The error-term walk itself, recording into table the rows that lie within it.
+void walkSteps(std::array<int32_t, kEdgeRows>& table, const Edge& e) {
+    auto record = [&](int64_t y, int64_t x) {
+        if (y >= 0 && y < kEdgeRows) table[static_cast<std::size_t>(y)] = static_cast<int32_t>(x);
+    };
+    const int64_t sy = e.y1 < e.y0 ? -1 : 1;
+    const auto adx = static_cast<int64_t>(e.adx), ady = static_cast<int64_t>(e.ady);
+    int64_t x = e.x0, y = e.y0, err = static_cast<int64_t>(e.e0);
+    switch (e.walk) {
+    case Walk::vertical:
+        for (;; y += sy) {
+            record(y, x);
+            if (y == e.y1) break;
+        }
+        return;
+    case Walk::rowMajor:
+        record(y, x);
+        for (int64_t i = 0; i < ady; ++i) {
+            err += adx;
+            if (err > ady) {
+                x += e.sx;
+                err -= ady;
+            }
+            y += sy;
+            record(y, x);
+        }
+        return;
+    case Walk::leading:
+        record(y, x);
+        for (int64_t i = 0; i < adx; ++i) {
+            x += e.sx;
+            err += ady;
+            if (err > adx) {
+                y += sy;
+                err -= adx;
+                record(y, x);
+            }
+        }
+        return;
+    case Walk::trailing:
+        for (int64_t i = 0; i < adx; ++i) {
+            x += e.sx;
+            err += ady;
+            if (err > adx) {
+                record(y, x);
+                y += sy;
+                err -= adx;
+            }
+        }
+        record(y, x);
+        return;
+    }
+}
+
 } // namespace
 
-void walkEdge(EdgeTables& edges, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+namespace {
+
+void walkByRows(std::array<int32_t, kEdgeRows>& table, const Edge& e) {
+    const int64_t first = std::max<int64_t>(std::min(e.y0, e.y1), 0);
+    const int64_t last = std::min<int64_t>(std::max(e.y0, e.y1), kEdgeRows - 1);
+    for (int64_t row = first; row <= last; ++row) {
+        const auto n = static_cast<uint64_t>(std::llabs(row - e.y0));
+        table[static_cast<std::size_t>(row)] = static_cast<int32_t>(columnAt(e, n));
+    }
+}
+
+enum class EdgeWalk { byLength, steps, rows };
+
+void walk(EdgeTables& edges, int32_t x0, int32_t y0, int32_t x1, int32_t y1, EdgeWalk how) {
     const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
     if (dx == 0 && dy == 0) return;
     const bool left = dy > 0 || (dy == 0 && dx < 0);
@@ -95,12 +168,25 @@ void walkEdge(EdgeTables& edges, int32_t x0, int32_t y0, int32_t x1, int32_t y1)
         edges.spanTop = std::min(edges.spanTop, y1);
 
     const Edge e = makeEdge(x0, y0, x1, y1);
-    const int64_t first = std::max<int64_t>(std::min(y0, y1), 0);
-    const int64_t last = std::min<int64_t>(std::max(y0, y1), kEdgeRows - 1);
-    for (int64_t row = first; row <= last; ++row) {
-        const auto n = static_cast<uint64_t>(std::llabs(row - e.y0));
-        table[static_cast<std::size_t>(row)] = static_cast<int32_t>(columnAt(e, n));
-    }
+    if (how == EdgeWalk::steps ||
+        (how == EdgeWalk::byLength && e.adx + e.ady <= kSteppedEdgeLength))
+        walkSteps(table, e);
+    else
+        walkByRows(table, e);
+}
+
+} // namespace
+
+void walkEdge(EdgeTables& edges, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    walk(edges, x0, y0, x1, y1, EdgeWalk::byLength);
+}
+
+void walkEdgeSteps(EdgeTables& edges, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    walk(edges, x0, y0, x1, y1, EdgeWalk::steps);
+}
+
+void walkEdgeRows(EdgeTables& edges, int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
+    walk(edges, x0, y0, x1, y1, EdgeWalk::rows);
 }
 
 bool buildEdgeTables(EdgeTables& edges, const ClipWindow& clip, const int32_t* polyX,

@@ -16,3 +16,8 @@ bool buildEdgeTables(EdgeTables& edges, const ClipWindow& clip, const int32_t* p
 // lies within the tables, into leftEdge for an edge going down or leftwards and into
 // rightEdge for one going up or rightwards, and extends spanBottom or spanTop to y1.
 void walkEdge(EdgeTables& edges, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+
+// The same walk step by step whatever the edge's length, and by per-row evaluation whatever
+// its length: walkEdge takes the first for short edges and the second for long ones.
+void walkEdgeSteps(EdgeTables& edges, int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+void walkEdgeRows(EdgeTables& edges, int32_t x0, int32_t y0, int32_t x1, int32_t y1);

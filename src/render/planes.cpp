@@ -82,11 +82,3 @@ RowValues rowValuesAt(const TexturePlanes& planes, int32_t y) {
     r.vTrend = wrapAdd(wrapMul(planes.vTrendSlope, rows), planes.vTrendBase);
     return r;
 }
-
-void advanceRow(RowValues& row, const TexturePlanes& planes) {
-    row.uNumRow = wrapSub(row.uNumRow, planes.uNumPlane.perY);
-    row.vNumRow = wrapSub(row.vNumRow, planes.vNumPlane.perY);
-    row.denomRow = wrapSub(row.denomRow, planes.denomPlane.perY);
-    row.uTrend = wrapSub(row.uTrend, planes.uTrendSlope);
-    row.vTrend = wrapSub(row.vTrend, planes.vTrendSlope);
-}

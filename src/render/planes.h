@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "math/mat3.h"
+#include "render/int32_wrap.h"
 #include "render/render_types.h"
 
 // The integer screen planes of a face: u = uNum / denom and v = vNum / denom at every pixel,
@@ -28,4 +29,10 @@ struct RowValues {
 RowValues rowValuesAt(const TexturePlanes& planes, int32_t y);
 
 // Moves the row values one row down; the same as evaluating them at the next row.
-void advanceRow(RowValues& row, const TexturePlanes& planes);
+inline void advanceRow(RowValues& row, const TexturePlanes& planes) {
+    row.uNumRow = wrapSub(row.uNumRow, planes.uNumPlane.perY);
+    row.vNumRow = wrapSub(row.vNumRow, planes.vNumPlane.perY);
+    row.denomRow = wrapSub(row.denomRow, planes.denomPlane.perY);
+    row.uTrend = wrapSub(row.uTrend, planes.uTrendSlope);
+    row.vTrend = wrapSub(row.vTrend, planes.vTrendSlope);
+}

@@ -54,4 +54,5 @@ struct RenderState {
     ClipWindow clip;
     ProjectedPolygon poly;
     EdgeTables edges;
+    bool steppingOnly = false; // fill with the reference stepping loop alone
 };

@@ -25,5 +25,8 @@ void drawTexturedPolygon(RenderState& state, BackBuffer& backBuffer, const int32
     if (!textureUsable(object)) return;
     if (!buildEdgeTables(state.edges, clip, polyX, polyY, polyCount)) return;
     const TexturePlanes planes = setupTexturePlanes(vertexMatrix, texCoordInverse);
-    fillTextureSpans(state.edges, clip, backBuffer, object, planes);
+    if (state.steppingOnly)
+        fillTextureSpansStepping(state.edges, clip, backBuffer, object, planes);
+    else
+        fillTextureSpans(state.edges, clip, backBuffer, object, planes);
 }

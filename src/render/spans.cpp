@@ -3,7 +3,17 @@
 #include "render/spans.h"
 
 #include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#if defined(__SSE2__) && !defined(TEXSPIN_NO_SIMD)
+#include <emmintrin.h>
+#endif
 
 #include "render/int32_wrap.h"
 #include "render/planes.h"
@@ -105,6 +115,271 @@ void fillPixels(uint8_t* row, const RowStart& s, const TexturePlanes& p, const S
     }
 }
 
+// The fast row: the same pixels as fillPixels wherever nothing of the row leaves 32 bits.
+//
+// There the arithmetic is exact and the row reads as mathematics. Turn the signs so that
+// denom is positive. Along the row num and denom are linear in the pixel, so each ratio
+// r = num / denom is monotonic. A counter that steps up goes at each pixel to the smallest
+// value, not below its last one, with denom * (value + 1) >= num, that is to
+// max(last, ceil(r) - 1), and stops at the texture's last texel; one that steps down goes to
+// min(last, floor(r)). With r monotonic the running maximum or minimum is decided by the
+// current pixel alone, so at pixel t
+//
+//     up:   min(size - 1, max(start, ceil(r(t)) - 1))
+//     down: min(start, floor(r(t)))    (r > 0 until the row's stop, so this is >= 0)
+//
+// with start the clamped quotient at the first pixel. (Where r falls, an up counter stays at
+// start: ceil(r(0)) - 1 never exceeds it. Where r rises, a down counter stays at start.)
+// Every pixel is then independent of the one before, and four go at a time. The ceil or floor
+// comes from a float quotient wherever that is far enough from a whole number to decide it,
+// and from an exact division at the few pixels where it is not.
+//
+// The pixel where the stepping loop stops (denom reaching zero, or a falling counter's ratio
+// reaching zero) is found beforehand; the pixels before it are filled as above, and the
+// stop pixel takes the texel before it. A row that leaves 32 bits goes to fillPixels.
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+bool inInt32(int64_t v) {
+    return v >= -kInt32Max && v <= kInt32Max;
+}
+
+// The first pixel t >= 1 with value - t * perX <= 0, or none (n + 1) within 1..n.
+int64_t firstNotPositive(int64_t value, int64_t perX, int64_t n) {
+    if (value - perX <= 0) return 1;
+    if (value - perX * n > 0) return n + 1; // linear: positive at both ends, so all along
+    return (value + perX - 1) / perX;       // falling, so perX > 0: ceil(value / perX)
+}
+
+// floor(a / b) for b > 0.
+int64_t floorDiv(int64_t a, int64_t b) {
+    const int64_t q = a / b;
+    return q * b > a ? q - 1 : q;
+}
+
+// The counter at one pixel, exactly: up, min(size - 1, max(start, ceil(r) - 1)); down,
+// min(start, floor(r)); r = num / denom with denom > 0.
+template <bool Up> int32_t exactCounter(int64_t num, int64_t denom, int32_t start, int32_t size) {
+    if constexpr (Up) {
+        const int64_t c = -floorDiv(-num, denom) - 1;
+        return static_cast<int32_t>(std::min<int64_t>(size - 1, std::max<int64_t>(start, c)));
+    } else {
+        return static_cast<int32_t>(std::min<int64_t>(start, floorDiv(num, denom)));
+    }
+}
+
+// The texel offset of pixel t, exactly.
+template <bool UUp, bool VUp>
+int32_t exactOffset(int64_t t, const int32_t* num0, const int32_t* perX, int32_t denom0,
+                    int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+    const int64_t denom = denom0 - int64_t{denomPerX} * t;
+    const int32_t u = exactCounter<UUp>(num0[0] - int64_t{perX[0]} * t, denom, s.u, o.texWidth);
+    const int32_t v = exactCounter<VUp>(num0[1] - int64_t{perX[1]} * t, denom, s.v, o.texHeight);
+    return v * kTextureSize + u;
+}
+
+// The texels of pixels 1..count from float quotients where they decide. A quotient
+// q of num / denom, formed from exact 32-bit values, lies within 4 * 2^-24 * |r| of r: for
+// |r| up to size + 2.5 under 3.2e-5. There, unless q comes within kNearWhole of a whole
+// number, floor(q) is floor(r), r is no whole number and ceil(r) - 1 is floor(r) as well, and
+// the clamps to start and to the border can be taken on q itself. Further out the clamps
+// decide alone: q and r lie on the same side of -2 and of size + 2, beyond start and the
+// border. A pixel whose q comes near a whole number is done by exactOffset instead.
+constexpr float kNearWhole = 1.0f / 8192.0f;
+constexpr float kRoundingBias = 12582912.0f; // 1.5 * 2^23: q + bias - bias rounds q to whole
+
+template <bool Up> float clampedQuotient(float q, float start, float top) {
+    if constexpr (Up) {
+        q = q > start ? q : start;
+        return q < top ? q : top;
+    } else {
+        return q < start ? q : start;
+    }
+}
+
+// Whether q lies within kNearWhole of a whole number (|q| < 2^22), decided the same way as
+// the four-lane test below, so that both pick the same pixels.
+inline int32_t nearWhole(float q) {
+    const float whole = (q + kRoundingBias) - kRoundingBias;
+    const float d = q - whole;
+    return d * d < kNearWhole * kNearWhole;
+}
+
+// What the four-lane pass takes from the polygon's planes, made once per polygon for each
+// sign of denom: perX of u, v and denom times 1, 2, 3, 4 (lanes) and times 4 (step).
+struct LaneSteps {
+    alignas(16) std::array<std::array<int32_t, 4>, 3> lanes;
+    alignas(16) std::array<std::array<int32_t, 4>, 3> step;
+};
+
+LaneSteps laneSteps(const TexturePlanes& p, int32_t sign) {
+    LaneSteps l;
+    const int32_t perX[3] = {p.uNumPlane.perX, p.vNumPlane.perX, p.denomPlane.perX};
+    for (std::size_t k = 0; k < 3; ++k) {
+        const int32_t x = wrapMul(perX[k], sign);
+        l.lanes[k] = {x, wrapMul(x, 2), wrapMul(x, 3), wrapMul(x, 4)};
+        l.step[k].fill(wrapMul(x, 4));
+    }
+    return l;
+}
+
+// Goes over pixels 1..count again and makes exact those whose quotients come near a whole
+// number.
+template <bool UUp, bool VUp>
+void nearPixelsExactly(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+                       int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
+    for (int32_t t = 1; t <= count; ++t) {
+        const int64_t denom = denom0 - int64_t{denomPerX} * t;
+        const float inv = 1.0f / static_cast<float>(denom);
+        const float qu = static_cast<float>(num0[0] - int64_t{perX[0]} * t) * inv;
+        const float qv = static_cast<float>(num0[1] - int64_t{perX[1]} * t) * inv;
+        if (nearWhole(qu) || nearWhole(qv))
+            out[t - 1] = o.texels[exactOffset<UUp, VUp>(t, num0, perX, denom0, denomPerX, s, o)];
+    }
+}
+
+#if defined(__SSE2__) && !defined(TEXSPIN_NO_SIMD)
+// Four pixels at a time. Lanes past count compute whatever they compute (vector arithmetic
+// wraps, float division by zero gives infinities and conversions out of range a fixed value,
+// all defined); their offsets land in the spare room of out and their near flags are masked
+// off.
+template <bool UUp, bool VUp>
+void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+                 int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o,
+                 const LaneSteps& steps) {
+    const uint8_t* const texels = o.texels; // held here: the stores below may alias anything
+    auto load = [](const std::array<int32_t, 4>& v) {
+        return _mm_load_si128(reinterpret_cast<const __m128i*>(v.data()));
+    };
+    __m128i uNum = _mm_sub_epi32(_mm_set1_epi32(num0[0]), load(steps.lanes[0]));
+    __m128i vNum = _mm_sub_epi32(_mm_set1_epi32(num0[1]), load(steps.lanes[1]));
+    __m128i denom = _mm_sub_epi32(_mm_set1_epi32(denom0), load(steps.lanes[2]));
+    const __m128i uStep = load(steps.step[0]), vStep = load(steps.step[1]);
+    const __m128i wStep = load(steps.step[2]);
+    const __m128 one = _mm_set1_ps(1.0f), bias = _mm_set1_ps(kRoundingBias);
+    const __m128 nearSquare = _mm_set1_ps(kNearWhole * kNearWhole);
+    const __m128 uStart = _mm_set1_ps(static_cast<float>(s.u)),
+                 vStart = _mm_set1_ps(static_cast<float>(s.v));
+    const __m128 uTop = _mm_set1_ps(static_cast<float>(o.texWidth - 1));
+    const __m128 vTop = _mm_set1_ps(static_cast<float>(o.texHeight - 1));
+    // The smaller squared distance of the two quotients from a whole number.
+    auto nearness = [&](__m128 qu, __m128 qv) {
+        const __m128 du = _mm_sub_ps(qu, _mm_sub_ps(_mm_add_ps(qu, bias), bias));
+        const __m128 dv = _mm_sub_ps(qv, _mm_sub_ps(_mm_add_ps(qv, bias), bias));
+        return _mm_min_ps(_mm_mul_ps(du, du), _mm_mul_ps(dv, dv));
+    };
+    auto clamp = [](__m128 q, __m128 start, __m128 top, bool up) {
+        return up ? _mm_min_ps(_mm_max_ps(q, start), top) : _mm_min_ps(q, start);
+    };
+    // One block of four: the offsets, and the nearness of its quotients.
+    auto block = [&](int32_t* offsets) { // offsets: 16-byte aligned
+        const __m128 inv = _mm_div_ps(one, _mm_cvtepi32_ps(denom));
+        const __m128 qu = _mm_mul_ps(_mm_cvtepi32_ps(uNum), inv);
+        const __m128 qv = _mm_mul_ps(_mm_cvtepi32_ps(vNum), inv);
+        const __m128i u = _mm_cvttps_epi32(clamp(qu, uStart, uTop, UUp));
+        const __m128i v = _mm_cvttps_epi32(clamp(qv, vStart, vTop, VUp));
+        _mm_store_si128(reinterpret_cast<__m128i*>(offsets),
+                        _mm_add_epi32(_mm_slli_epi32(v, 7), u));
+        uNum = _mm_sub_epi32(uNum, uStep);
+        vNum = _mm_sub_epi32(vNum, vStep);
+        denom = _mm_sub_epi32(denom, wStep);
+        return nearness(qu, qv);
+    };
+    __m128 nearest = _mm_set1_ps(1.0f);
+    alignas(16) std::array<int32_t, 4> offsets;
+    int32_t t = 0;
+#pragma GCC unroll 2
+    for (; t + 4 <= count; t += 4) {
+        nearest = _mm_min_ps(nearest, block(offsets.data()));
+        // The four offsets (below 2^14) as 16-bit quarters of one word, and four texels in
+        // one store (the machine is little-endian).
+        const __m128i packed = _mm_packs_epi32(
+            _mm_load_si128(reinterpret_cast<const __m128i*>(offsets.data())), _mm_setzero_si128());
+        uint64_t quarters;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&quarters), packed);
+        const uint32_t four = uint32_t{texels[quarters & 0xFFFF]} |
+                              uint32_t{texels[(quarters >> 16) & 0xFFFF]} << 8 |
+                              uint32_t{texels[(quarters >> 32) & 0xFFFF]} << 16 |
+                              uint32_t{texels[quarters >> 48]} << 24;
+        std::memcpy(out + t, &four, 4);
+    }
+    bool anyNear = _mm_movemask_ps(_mm_cmplt_ps(nearest, nearSquare)) != 0;
+    if (t < count) { // the last few pixels
+        const int lanes = _mm_movemask_ps(_mm_cmplt_ps(block(offsets.data()), nearSquare));
+        anyNear |= (lanes & ((1 << (count - t)) - 1)) != 0;
+        for (int32_t k = 0; t + k < count; ++k)
+            out[t + k] = texels[offsets[static_cast<std::size_t>(k)]];
+    }
+    if (anyNear) nearPixelsExactly<UUp, VUp>(out, count, num0, perX, denom0, denomPerX, s, o);
+}
+#else
+template <bool UUp, bool VUp>
+void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
+                 int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o,
+                 const LaneSteps&) {
+    const uint8_t* const texels = o.texels;
+    const float uHi = static_cast<float>(o.texWidth) + 2.5f;
+    const float vHi = static_cast<float>(o.texHeight) + 2.5f;
+    const float uStart = static_cast<float>(s.u), vStart = static_cast<float>(s.v);
+    const float uTop = static_cast<float>(o.texWidth - 1);
+    const float vTop = static_cast<float>(o.texHeight - 1);
+    for (int32_t t = 1; t <= count; ++t) {
+        const int64_t denom = denom0 - int64_t{denomPerX} * t;
+        const float inv = 1.0f / static_cast<float>(denom);
+        const float qu =
+            std::clamp(static_cast<float>(num0[0] - int64_t{perX[0]} * t) * inv, -2.5f, uHi);
+        const float qv =
+            std::clamp(static_cast<float>(num0[1] - int64_t{perX[1]} * t) * inv, -2.5f, vHi);
+        if (nearWhole(qu) || nearWhole(qv)) {
+            out[t - 1] = texels[exactOffset<UUp, VUp>(t, num0, perX, denom0, denomPerX, s, o)];
+            continue;
+        }
+        const auto u = static_cast<int32_t>(clampedQuotient<UUp>(qu, uStart, uTop));
+        const auto v = static_cast<int32_t>(clampedQuotient<VUp>(qv, vStart, vTop));
+        out[t - 1] = texels[v * kTextureSize + u];
+    }
+}
+#endif
+
+// Fills pixels L + 1..R like fillPixels and returns true, or returns false, writing
+// nothing, when the row needs the stepping loop.
+bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const SceneObject& o,
+                 bool uUp, bool vUp, const std::array<LaneSteps, 2>& steps) {
+    // The float reasoning needs every float operation rounded to float, as SSE does; where
+    // the compiler evaluates floats more precisely (x87), the stepping loop does the row.
+    if constexpr (FLT_EVAL_METHOD != 0) return false;
+    const int64_t n = int64_t{s.last} - s.x;
+    const int64_t sign = s.denom > 0 ? 1 : -1;
+    const int64_t uNum = sign * s.uNum, vNum = sign * s.vNum, denom = sign * s.denom;
+    const int64_t xu = sign * p.uNumPlane.perX, xv = sign * p.vNumPlane.perX,
+                  xw = sign * p.denomPlane.perX;
+    // Every value the stepping loop forms along the row stays within 32 bits: the three planes,
+    // and denom and its perX times at most the texture's size.
+    const int64_t denomEnd = denom - xw * n;
+    if (!inInt32(uNum) || !inInt32(vNum) || !inInt32(uNum - xu * n) || !inInt32(vNum - xv * n) ||
+        !inInt32(denomEnd) || !inInt32(std::max(denom, std::abs(denomEnd)) * kTextureSize) ||
+        !inInt32(xw * kTextureSize) || !inInt32(xu) || !inInt32(xv))
+        return false;
+
+    // The stop: denom reaching zero, or a falling counter's ratio reaching zero.
+    int64_t stop = firstNotPositive(denom, xw, n);
+    if (!uUp) stop = std::min(stop, firstNotPositive(uNum, xu, n));
+    if (!vUp) stop = std::min(stop, firstNotPositive(vNum, xv, n));
+    const auto count = static_cast<int32_t>(std::min(stop - 1, n)); // pixels filled normally
+
+    const auto num32 = [](int64_t v) { return static_cast<int32_t>(v); };
+    const int32_t nums[2] = {num32(uNum), num32(vNum)}, perXs[2] = {num32(xu), num32(xv)};
+    uint8_t* const first = row + s.x + 1; // pixel t is first[t - 1]
+    using Quick = void (*)(uint8_t*, int32_t, const int32_t*, const int32_t*, int32_t, int32_t,
+                           const RowStart&, const SceneObject&, const LaneSteps&);
+    static constexpr Quick quick[4] = {quickPixels<false, false>, quickPixels<false, true>,
+                                       quickPixels<true, false>, quickPixels<true, true>};
+    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](first, count, nums, perXs, num32(denom), num32(xw), s, o,
+                                         steps[sign > 0 ? 1 : 0]);
+    if (count < n) // the stop pixel takes the texel before it
+        first[count] = count > 0 ? first[count - 1] : row[s.x];
+    return true;
+}
+
 using PixelLoop = void (*)(uint8_t*, const RowStart&, const TexturePlanes&, const SceneObject&);
 
 PixelLoop selectPixelLoop(bool positive, bool uUp, bool vUp) {
@@ -120,9 +395,11 @@ int32_t clampTexel(int32_t t, int32_t size) {
     return std::clamp(t, 0, size - 1);
 }
 
+// steps: for the fast path, the polygon's lane steps for each sign of denom; none for the
+// stepping loop alone.
 void fillRow(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
-             const SceneObject& object, const TexturePlanes& planes, const RowValues& rv,
-             int32_t y) {
+             const SceneObject& object, const TexturePlanes& planes, const RowValues& rv, int32_t y,
+             const std::array<LaneSteps, 2>* steps) {
     const auto r = static_cast<std::size_t>(y);
     int32_t left = edges.leftEdge[r];
     int32_t right = edges.rightEdge[r];
@@ -146,7 +423,9 @@ void fillRow(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
     uint8_t* row = backBuffer.data() + r * kScreenWidth;
     row[left] = object.texels[s.v * kTextureSize + s.u];
     if (left == right) return;
-    selectPixelLoop(s.denom > 0, rv.uTrend > 0, rv.vTrend > 0)(row, s, planes, object);
+    const bool uUp = rv.uTrend > 0, vUp = rv.vTrend > 0;
+    if (steps && fillRowFast(row, s, planes, object, uUp, vUp, *steps)) return;
+    selectPixelLoop(s.denom > 0, uUp, vUp)(row, s, planes, object);
 }
 
 } // namespace
@@ -156,8 +435,10 @@ bool textureUsable(const SceneObject& object) {
            object.texHeight >= 1 && object.texHeight <= kTextureSize;
 }
 
-void fillTextureSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
-                      const SceneObject& object, const TexturePlanes& planes) {
+namespace {
+
+void fillSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
+               const SceneObject& object, const TexturePlanes& planes, bool fast) {
     if (!textureUsable(object)) return;
     // Rows and columns the window may draw in, within the tables and the frame.
     ClipWindow c = clip;
@@ -167,9 +448,22 @@ void fillTextureSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& bac
     const int32_t last = std::min({edges.spanBottom, c.clipYMax, kEdgeRows - 1});
     if (first > last) return;
 
+    const std::array<LaneSteps, 2> steps = {laneSteps(planes, -1), laneSteps(planes, 1)};
     RowValues rv = rowValuesAt(planes, first);
     for (int32_t y = first; y <= last; ++y) {
-        fillRow(edges, c, backBuffer, object, planes, rv, y);
+        fillRow(edges, c, backBuffer, object, planes, rv, y, fast ? &steps : nullptr);
         advanceRow(rv, planes); // also after a skipped row
     }
+}
+
+} // namespace
+
+void fillTextureSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
+                      const SceneObject& object, const TexturePlanes& planes) {
+    fillSpans(edges, clip, backBuffer, object, planes, true);
+}
+
+void fillTextureSpansStepping(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
+                              const SceneObject& object, const TexturePlanes& planes) {
+    fillSpans(edges, clip, backBuffer, object, planes, false);
 }

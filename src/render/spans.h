@@ -14,3 +14,8 @@ bool textureUsable(const SceneObject& object);
 // unusable texture. This is the only stage that writes pixels.
 void fillTextureSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
                       const SceneObject& object, const TexturePlanes& planes);
+
+// The same fill by the straightforward stepping loop alone, pixel after pixel: the reference
+// that the fill above is tested against.
+void fillTextureSpansStepping(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer,
+                              const SceneObject& object, const TexturePlanes& planes);

@@ -1,0 +1,286 @@
+// `make bench`: one table of costs measured side by side in this process. Every contender
+// runs on the same inputs, in alternating rounds, and the median round counts; each round's
+// output is kept (a compiler barrier and a checksum) so that nothing is optimised away.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "display/back_buffer.h"
+#include "display/pcx.h"
+#include "driver/commands.h"
+#include "driver/frame_loop.h"
+#include "driver/options.h"
+#include "driver/scene.h"
+#include "mappers.h"
+#include "math/invert.h"
+#include "platform/headless_platform.h"
+#include "render/edges.h"
+#include "render/planes.h"
+#include "render/renderer.h"
+#include "render/spans.h"
+
+namespace {
+
+const std::string kAsset = std::string(TEXSPIN_SOURCE_DIR) + "/assets/s_brivel.pcx";
+
+using Clock = std::chrono::steady_clock;
+
+// Keeps the compiler from dropping or moving the work that wrote *p.
+void consume(const void* p) {
+    asm volatile("" : : "r"(p) : "memory");
+}
+
+uint64_t checksum(const BackBuffer& frame) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (uint8_t b : frame) h = (h ^ b) * 0x100000001b3ull;
+    return h;
+}
+
+// Runs the contenders in turn, rounds times, and gives each one's median seconds per round.
+std::vector<double> medians(const std::vector<std::function<void()>>& contenders, int rounds) {
+    std::vector<std::vector<double>> times(contenders.size());
+    for (auto& c : contenders) c(); // warm up
+    for (int r = 0; r < rounds; ++r)
+        for (std::size_t i = 0; i < contenders.size(); ++i) {
+            const auto t0 = Clock::now();
+            contenders[i]();
+            times[i].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+        }
+    std::vector<double> out;
+    for (auto& t : times) {
+        std::sort(t.begin(), t.end());
+        out.push_back(t[t.size() / 2]);
+    }
+    return out;
+}
+
+// One face as the span filler sees it: the edge tables and the planes.
+struct FaceSpans {
+    EdgeTables edges;
+    TexturePlanes planes;
+};
+
+struct Bench {
+    AngleTables tables;
+    Texture texture{};
+    Palette palette{};
+    Scene scene;
+    RenderState render;
+    Scene refScene; // drawn with the stepping loops alone
+    RenderState refRender;
+    BackBuffer frame{};
+    BackBuffer copy{};
+    uint64_t sink = 0;
+};
+
+// The faces of the frames at spins (k, 2k, 3k), k = 0, 3, ..., 357, as drawScene prepares them.
+std::vector<FaceSpans> collectSpans(Bench& b) {
+    std::vector<FaceSpans> faces;
+    for (int32_t k = 0; k < 360; k += 3) {
+        initScene(b.scene, b.texture.data());
+        buildOrientation(b.tables, b.scene.object, k, 2 * k, 3 * k);
+        transformCorners(b.scene);
+        for (int face = 0; face < 2; ++face) {
+            const FaceArray& x = face == 0 ? b.scene.frontX : b.scene.backX;
+            const FaceArray& y = face == 0 ? b.scene.frontY : b.scene.backY;
+            const FaceArray& z = face == 0 ? b.scene.frontZ : b.scene.backZ;
+            Mat3 inverse;
+            invert3x3(face == 0 ? frontTexCoords : backTexCoords, inverse);
+            if (clipAndProject(b.render.poly, x.data(), y.data(), z.data(), 4) != 1) continue;
+            FaceSpans f;
+            if (!buildEdgeTables(f.edges, ClipWindow{}, b.render.poly.polyX.data(),
+                                 b.render.poly.polyY.data(), b.render.poly.polyCount))
+                continue;
+            f.planes = setupTexturePlanes(faceVertexMatrix(x, y, z), inverse);
+            faces.push_back(f);
+        }
+    }
+    return faces;
+}
+
+// The spins of the first n frames of the demo with the given seed.
+std::vector<std::array<int32_t, 3>> schedule(uint32_t seed, int n) {
+    HeadlessPlatform platform(0, "");
+    auto state = std::make_unique<FrameLoopState>();
+    FrameLoopConfig config;
+    config.textureFile = kAsset;
+    config.seed = seed;
+    std::ostringstream quiet;
+    startFrameLoop(platform, *state, config, quiet);
+    std::vector<std::array<int32_t, 3>> spins;
+    for (int i = 0; i < n; ++i) {
+        spins.push_back({state->spins.x.angle, state->spins.y.angle, state->spins.z.angle});
+        advanceSpins(state->spins, state->random);
+    }
+    return spins;
+}
+
+double headlessSeconds(uint64_t frames, const std::string& dumpDir) {
+    Options options;
+    options.texture = kAsset;
+    options.headless = true;
+    options.frames = frames;
+    options.seed = 7;
+    options.dumpDir = dumpDir;
+    const auto t0 = Clock::now();
+    if (runHeadless(options) != 0) std::exit(1);
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+void row(const char* name, double value, const char* ratios) {
+    std::printf("  %-38s %9.3f  %s\n", name, value, ratios);
+}
+
+std::string ratio(double r) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%8.2fx", r);
+    return text;
+}
+
+} // namespace
+
+// With the argument "spans", only the span table (for profiling).
+int main(int argc, char** argv) {
+    const bool spansOnly = argc > 1 && std::string(argv[1]) == "spans";
+    auto b = std::make_unique<Bench>();
+    buildAngleTables(b->tables);
+    if (loadPcxTexture(kAsset.c_str(), b->texture) != 1 ||
+        loadPcxPalette(kAsset.c_str(), b->palette) != 1) {
+        std::cerr << "texspin_bench: cannot load " << kAsset << '\n';
+        return 1;
+    }
+    char date[32];
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d", std::gmtime(&now));
+    std::printf("texspin bench, %s, %ld cores (medians of alternating rounds)\n\n", date,
+                sysconf(_SC_NPROCESSORS_ONLN));
+
+    // Spans.
+    std::vector<FaceSpans> faces = collectSpans(*b);
+    int64_t pixels = 0;
+    for (const FaceSpans& f : faces) pixels += spanPixels(f.edges);
+    SceneObject object = b->scene.object;
+    object.texels = b->texture.data();
+    auto over = [&](auto fill) {
+        return [&, fill] {
+            for (FaceSpans& f : faces) {
+                fill(f);
+                consume(b->frame.data());
+            }
+        };
+    };
+    const std::vector<std::function<void()>> spanContenders = {
+        over([&](FaceSpans& f) {
+            fillTextureSpans(f.edges, ClipWindow{}, b->frame, object, f.planes);
+        }),
+        over([&](FaceSpans& f) {
+            fillTextureSpansStepping(f.edges, ClipWindow{}, b->frame, object, f.planes);
+        }),
+        over([&](FaceSpans& f) { fillSpansFloatReciprocal(f.edges, b->frame, object, f.planes); }),
+        over([&](FaceSpans& f) { fillSpansIntegerDivision(f.edges, b->frame, object, f.planes); }),
+        over([&](FaceSpans& f) { copySpans(f.edges, b->frame, object); }),
+    };
+    const std::vector<double> spanTimes = medians(spanContenders, 41);
+    b->sink += checksum(b->frame);
+    const char* spanNames[] = {"exact span filler", "exact span filler, stepping loop",
+                               "float-reciprocal mapper (per pixel)",
+                               "integer-division mapper (per pixel)", "memcpy of the spans' bytes"};
+    std::printf("Spans: %zu faces of the frames (k, 2k, 3k), k = 0, 3, ..., 357; %lld pixels\n",
+                faces.size(), static_cast<long long>(pixels));
+    std::printf("  %-38s %9s  %9s %9s\n", "", "ns/pixel", "/ float", "/ memcpy");
+    for (std::size_t i = 0; i < spanTimes.size(); ++i)
+        row(spanNames[i], spanTimes[i] * 1e9 / static_cast<double>(pixels),
+            (ratio(spanTimes[i] / spanTimes[2]) + " " + ratio(spanTimes[i] / spanTimes[4]))
+                .c_str());
+    if (spansOnly) return 0;
+
+    // Orientation.
+    const auto spins = schedule(7, 2000);
+    auto orient = [&](bool cached, const std::vector<std::array<int32_t, 3>>& list) {
+        return [&, cached, list] {
+            for (const auto& s : list) {
+                if (cached)
+                    buildSceneOrientation(b->scene, b->tables, s[0], s[1], s[2]);
+                else
+                    buildOrientation(b->tables, b->scene.object, s[0], s[1], s[2]);
+                consume(b->scene.object.orientation.m.data());
+                resetOrientation(b->scene);
+            }
+        };
+    };
+    initScene(b->scene, b->texture.data());
+    const std::vector<std::array<int32_t, 3>> worst(200, {360, 360, 360});
+    const std::vector<double> orientTimes = medians(
+        {orient(true, worst), orient(false, worst), orient(true, spins), orient(false, spins)}, 21);
+    std::printf("\nOrientation from the identity (one-degree steps)\n");
+    std::printf("  %-38s %9s  %9s\n", "", "us", "speed-up");
+    row("(360, 360, 360)", orientTimes[0] * 1e6 / 200,
+        ratio(orientTimes[1] / orientTimes[0]).c_str());
+    row("(360, 360, 360), stepping loop", orientTimes[1] * 1e6 / 200, "");
+    row("seed 7, mean of 2000 frames", orientTimes[2] * 1e6 / 2000,
+        ratio(orientTimes[3] / orientTimes[2]).c_str());
+    row("seed 7, mean of 2000 frames, stepping", orientTimes[3] * 1e6 / 2000, "");
+
+    // Whole frames.
+    auto frames = [&](int kind) {
+        return [&, kind] {
+            for (const auto& s : spins) {
+                if (kind == 0) {
+                    clearBackBuffer(b->frame);
+                    drawScene(b->scene, b->tables, b->render, b->frame, s[0], s[1], s[2]);
+                    resetOrientation(b->scene);
+                } else if (kind == 1) {
+                    clearBackBuffer(b->frame);
+                    drawScene(b->refScene, b->tables, b->refRender, b->frame, s[0], s[1], s[2]);
+                    resetOrientation(b->refScene);
+                } else {
+                    clearBackBuffer(b->frame);
+                    consume(b->frame.data());
+                    std::memcpy(b->copy.data(), b->frame.data(), b->frame.size());
+                    consume(b->copy.data());
+                }
+                consume(b->frame.data());
+            }
+        };
+    };
+    b->render = RenderState{};
+    initScene(b->refScene, b->texture.data());
+    b->refScene.steppingOrientation = true;
+    b->refRender.steppingOnly = true;
+    const std::vector<double> frameTimes = medians({frames(0), frames(1), frames(2)}, 11);
+    std::printf(
+        "\nWhole frame (clear, orientation, transform, both faces), seed 7, mean of 2000\n");
+    std::printf("  %-38s %9s  %9s %9s\n", "", "us", "/ floor", "speed-up");
+    row("frame", frameTimes[0] * 1e6 / 2000,
+        (ratio(frameTimes[0] / frameTimes[2]) + " " + ratio(frameTimes[1] / frameTimes[0]))
+            .c_str());
+    row("frame, stepping loops only", frameTimes[1] * 1e6 / 2000,
+        ratio(frameTimes[1] / frameTimes[2]).c_str());
+    row("floor: clear + copy of the frame", frameTimes[2] * 1e6 / 2000, ratio(1.0).c_str());
+
+    // The headless loop, as `texspin --headless --seed 7` runs it.
+    char dir[] = "/tmp/texspin-bench-XXXXXX";
+    if (!mkdtemp(dir)) return 1;
+    const double plain = headlessSeconds(20000, "");
+    const double dumped = headlessSeconds(500, dir);
+    std::filesystem::remove_all(dir);
+    std::printf("\nHeadless loop, texspin --headless --seed 7\n");
+    std::printf("  %-38s %9s\n", "", "fps");
+    std::printf("  %-38s %9.0f\n", "--frames 20000", 20000 / plain);
+    std::printf("  %-38s %9.0f\n", "--frames 500 --dump DIR", 500 / dumped);
+
+    b->sink += checksum(b->copy);
+    std::printf("\n(checksum %016llx)\n", static_cast<unsigned long long>(b->sink));
+    return 0;
+}
