@@ -155,6 +155,16 @@ async function openPage(url, { viewport = { width: 800, height: 500 }, scale = 1
   if (fakeClock) {
     await page.clock.install({ time: 0 });
     await page.clock.pauseAt(1000);
+    // The time stamp of every refresh, for tests that count passes against them.
+    await page.addInitScript(() => {
+      const original = window.requestAnimationFrame.bind(window);
+      window.refreshTimes = [];
+      window.requestAnimationFrame = (callback) =>
+        original((time) => {
+          window.refreshTimes.push(time);
+          callback(time);
+        });
+    });
   }
   await page.goto(url);
   await until(page, () => window.texspin && window.texspin.ready(), null, 'the program');
@@ -223,22 +233,37 @@ for (const [originName, originUrl] of Object.entries(origins)) {
       await expectNativeFrames(page, dump.frames, 'seed 7');
       await closePage(opened);
 
-      // One second after the first pass, 70 passes have run; ten seconds later 700 more (one
+      // Each refresh runs every pass due by its time stamp: after the first pass, one more
+      // every 1/70 s, so 70 more once a second has gone by; ten seconds later 700 more (one
       // either way, as the 16 ms refreshes fall).
       const timed = await openPage(`${originUrl()}?seed=7`, { fakeClock: true });
+      const refresh = () =>
+        timed.page.evaluate(() => [window.refreshTimes.at(-1), window.texspin.passes()]);
       await timed.page.clock.runFor(16);
-      assert.equal(await passes(timed.page), 1);
-      await timed.page.clock.runFor(1000);
-      assert.equal(await passes(timed.page), 70);
+      const [first, firstCount] = await refresh();
+      assert.equal(firstCount, 1);
+      let count = 1;
+      for (let elapsed = 0; elapsed < 1000;) {
+        await timed.page.clock.runFor(16);
+        const [time, now] = await refresh();
+        elapsed = time - first;
+        count = now;
+        assert.equal(count, 1 + Math.floor((elapsed * 70) / 1000), `passes after ${elapsed} ms`);
+      }
+      assert.equal(count, 71, 'passes once a second has gone by');
       await timed.page.clock.runFor(10000);
-      const tenMore = (await passes(timed.page)) - 70;
+      const tenMore = (await passes(timed.page)) - count;
       assert.ok(Math.abs(tenMore - 700) <= 1, `${tenMore} passes in ten seconds`);
       // ?fps=N as --fps.
       await closePage(timed);
       const slow = await openPage(`${originUrl()}?seed=7&fps=20`, { fakeClock: true });
       await slow.page.clock.runFor(16);
+      const [slowFirst] = await slow.page.evaluate(() => [window.refreshTimes.at(-1)]);
       await slow.page.clock.runFor(1000);
-      assert.equal(await passes(slow.page), 20);
+      const [slowTime, slowCount] = await slow.page.evaluate(
+        () => [window.refreshTimes.at(-1), window.texspin.passes()]);
+      assert.ok(slowTime - slowFirst >= 984, `${slowTime - slowFirst} ms of refreshes`);
+      assert.equal(slowCount, 1 + Math.floor(((slowTime - slowFirst) * 20) / 1000));
       await closePage(slow);
     });
 
