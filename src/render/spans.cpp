@@ -196,8 +196,7 @@ template <bool Up> float clampedQuotient(float q, float start, float top) {
     }
 }
 
-// Whether q lies within kNearWhole of a whole number (|q| < 2^22), decided the same way as
-// the four-lane test below, so that both pick the same pixels.
+// Whether q lies within kNearWhole of a whole number (|q| < 2^22).
 inline int32_t nearWhole(float q) {
     const float whole = (q + kRoundingBias) - kRoundingBias;
     const float d = q - whole;
@@ -220,21 +219,6 @@ LaneSteps laneSteps(const TexturePlanes& p, int32_t sign) {
         l.step[k].fill(wrapMul(x, 4));
     }
     return l;
-}
-
-// Goes over pixels 1..count again and makes exact those whose quotients come near a whole
-// number.
-template <bool UUp, bool VUp>
-void nearPixelsExactly(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
-                       int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o) {
-    for (int32_t t = 1; t <= count; ++t) {
-        const int64_t denom = denom0 - int64_t{denomPerX} * t;
-        const float inv = 1.0f / static_cast<float>(denom);
-        const float qu = static_cast<float>(num0[0] - int64_t{perX[0]} * t) * inv;
-        const float qv = static_cast<float>(num0[1] - int64_t{perX[1]} * t) * inv;
-        if (nearWhole(qu) || nearWhole(qv))
-            out[t - 1] = o.texels[exactOffset<UUp, VUp>(t, num0, perX, denom0, denomPerX, s, o)];
-    }
 }
 
 #if defined(__SSE2__) && !defined(TEXSPIN_NO_SIMD)
@@ -284,12 +268,18 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
         denom = _mm_sub_epi32(denom, wStep);
         return nearness(qu, qv);
     };
-    __m128 nearest = _mm_set1_ps(1.0f);
+    // The pixels t + 1.. of a block whose lanes are set in near, exactly.
+    auto exactly = [&](int32_t t, int near) {
+        for (int32_t k = 0; near != 0; ++k, near >>= 1)
+            if (near & 1)
+                out[t + k] =
+                    texels[exactOffset<UUp, VUp>(t + k + 1, num0, perX, denom0, denomPerX, s, o)];
+    };
     alignas(16) std::array<int32_t, 4> offsets;
     int32_t t = 0;
 #pragma GCC unroll 2
     for (; t + 4 <= count; t += 4) {
-        nearest = _mm_min_ps(nearest, block(offsets.data()));
+        const int near = _mm_movemask_ps(_mm_cmplt_ps(block(offsets.data()), nearSquare));
         // The four offsets (below 2^14) as 16-bit quarters of one word, and four texels in
         // one store (the machine is little-endian).
         const __m128i packed = _mm_packs_epi32(
@@ -301,15 +291,16 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
                               uint32_t{texels[(quarters >> 32) & 0xFFFF]} << 16 |
                               uint32_t{texels[quarters >> 48]} << 24;
         std::memcpy(out + t, &four, 4);
+        if (near != 0) [[unlikely]]
+            exactly(t, near);
     }
-    bool anyNear = _mm_movemask_ps(_mm_cmplt_ps(nearest, nearSquare)) != 0;
     if (t < count) { // the last few pixels
-        const int lanes = _mm_movemask_ps(_mm_cmplt_ps(block(offsets.data()), nearSquare));
-        anyNear |= (lanes & ((1 << (count - t)) - 1)) != 0;
+        const int near = _mm_movemask_ps(_mm_cmplt_ps(block(offsets.data()), nearSquare)) &
+                         ((1 << (count - t)) - 1);
         for (int32_t k = 0; t + k < count; ++k)
             out[t + k] = texels[offsets[static_cast<std::size_t>(k)]];
+        if (near != 0) exactly(t, near);
     }
-    if (anyNear) nearPixelsExactly<UUp, VUp>(out, count, num0, perX, denom0, denomPerX, s, o);
 }
 #else
 template <bool UUp, bool VUp>
