@@ -196,13 +196,6 @@ template <bool Up> float clampedQuotient(float q, float start, float top) {
     }
 }
 
-// Whether q lies within kNearWhole of a whole number (|q| < 2^22).
-inline int32_t nearWhole(float q) {
-    const float whole = (q + kRoundingBias) - kRoundingBias;
-    const float d = q - whole;
-    return d * d < kNearWhole * kNearWhole;
-}
-
 // What the four-lane pass takes from the polygon's planes, made once per polygon for each
 // sign of denom: perX of u, v and denom times 1, 2, 3, 4 (lanes) and times 4 (step).
 struct LaneSteps {
@@ -303,6 +296,13 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
     }
 }
 #else
+// Whether q lies within kNearWhole of a whole number (|q| < 2^22).
+inline int32_t nearWhole(float q) {
+    const float whole = (q + kRoundingBias) - kRoundingBias;
+    const float d = q - whole;
+    return d * d < kNearWhole * kNearWhole;
+}
+
 template <bool UUp, bool VUp>
 void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t* perX,
                  int32_t denom0, int32_t denomPerX, const RowStart& s, const SceneObject& o,
