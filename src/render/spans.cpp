@@ -232,16 +232,18 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
     __m128i denom = _mm_sub_epi32(_mm_set1_epi32(denom0), load(steps.lanes[2]));
     const __m128i uStep = load(steps.step[0]), vStep = load(steps.step[1]);
     const __m128i wStep = load(steps.step[2]);
-    const __m128 one = _mm_set1_ps(1.0f), bias = _mm_set1_ps(kRoundingBias);
+    const __m128 one = _mm_set1_ps(1.0f);
     const __m128 nearSquare = _mm_set1_ps(kNearWhole * kNearWhole);
     const __m128 uStart = _mm_set1_ps(static_cast<float>(s.u)),
                  vStart = _mm_set1_ps(static_cast<float>(s.v));
     const __m128 uTop = _mm_set1_ps(static_cast<float>(o.texWidth - 1));
     const __m128 vTop = _mm_set1_ps(static_cast<float>(o.texHeight - 1));
-    // The smaller squared distance of the two quotients from a whole number.
+    // The smaller squared distance of the two quotients from the whole numbers nearest them
+    // (rounded to nearest, as floats round). Beyond 32 bits the conversion gives -2^31, far
+    // from the quotient: such a quotient lies far beyond the clamps, which decide alone.
     auto nearness = [&](__m128 qu, __m128 qv) {
-        const __m128 du = _mm_sub_ps(qu, _mm_sub_ps(_mm_add_ps(qu, bias), bias));
-        const __m128 dv = _mm_sub_ps(qv, _mm_sub_ps(_mm_add_ps(qv, bias), bias));
+        const __m128 du = _mm_sub_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(qu)), qu);
+        const __m128 dv = _mm_sub_ps(_mm_cvtepi32_ps(_mm_cvtps_epi32(qv)), qv);
         return _mm_min_ps(_mm_mul_ps(du, du), _mm_mul_ps(dv, dv));
     };
     auto clamp = [](__m128 q, __m128 start, __m128 top, bool up) {
