@@ -275,17 +275,15 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
 #pragma GCC unroll 2
     for (; t + 4 <= count; t += 4) {
         const int near = _mm_movemask_ps(_mm_cmplt_ps(block(offsets.data()), nearSquare));
-        // The four offsets (below 2^14) as 16-bit quarters of one word, and four texels in
-        // one store (the machine is little-endian).
+        // The four offsets (below 2^14) as 16-bit quarters of one word.
         const __m128i packed = _mm_packs_epi32(
             _mm_load_si128(reinterpret_cast<const __m128i*>(offsets.data())), _mm_setzero_si128());
         uint64_t quarters;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(&quarters), packed);
-        const uint32_t four = uint32_t{texels[quarters & 0xFFFF]} |
-                              uint32_t{texels[(quarters >> 16) & 0xFFFF]} << 8 |
-                              uint32_t{texels[(quarters >> 32) & 0xFFFF]} << 16 |
-                              uint32_t{texels[quarters >> 48]} << 24;
-        std::memcpy(out + t, &four, 4);
+        out[t] = texels[quarters & 0xFFFF];
+        out[t + 1] = texels[(quarters >> 16) & 0xFFFF];
+        out[t + 2] = texels[(quarters >> 32) & 0xFFFF];
+        out[t + 3] = texels[quarters >> 48];
         if (near != 0) [[unlikely]]
             exactly(t, near);
     }
