@@ -185,7 +185,6 @@ int32_t exactOffset(int64_t t, const int32_t* num0, const int32_t* perX, int32_t
 // decide alone: q and r lie on the same side of -2 and of size + 2, beyond start and the
 // border. A pixel whose q comes near a whole number is done by exactOffset instead.
 constexpr float kNearWhole = 1.0f / 8192.0f;
-constexpr float kRoundingBias = 12582912.0f; // 1.5 * 2^23: q + bias - bias rounds q to whole
 
 template <bool Up> float clampedQuotient(float q, float start, float top) {
     if constexpr (Up) {
@@ -296,6 +295,8 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
     }
 }
 #else
+constexpr float kRoundingBias = 12582912.0f; // 1.5 * 2^23: q + bias - bias rounds q to whole
+
 // Whether q lies within kNearWhole of a whole number (|q| < 2^22).
 inline int32_t nearWhole(float q) {
     const float whole = (q + kRoundingBias) - kRoundingBias;
