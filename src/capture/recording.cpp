@@ -11,8 +11,8 @@ extern "C" {
 #include <cstdio>
 #include <vector>
 
+#include "display/colours.h"
 #include "display/partial_file.h"
-#include "display/png_writer.h"
 
 namespace {
 
@@ -26,16 +26,6 @@ std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
-}
-
-// 0xAARRGGBB of every palette entry, opaque.
-std::array<uint32_t, 256> coloursOf(const Palette& palette) {
-    std::array<uint32_t, 256> colours{};
-    for (std::size_t k = 0; k < colours.size(); ++k)
-        colours[k] = 0xFF000000u | uint32_t{expand6To8(palette[3 * k] & 63)} << 16 |
-                     uint32_t{expand6To8(palette[3 * k + 1] & 63)} << 8 |
-                     expand6To8(palette[3 * k + 2] & 63);
-    return colours;
 }
 
 } // namespace
@@ -270,7 +260,7 @@ bool recordFrame(Recording& r, const BackBuffer& frame, const Palette& palette,
 
     int status = av_frame_make_writable(r.picture);
     if (status < 0) return fail(error, r, "cannot record to", status);
-    const std::array<uint32_t, 256> colours = coloursOf(palette);
+    const std::array<uint32_t, 256> colours = argbColours(palette);
     AVFrame* p = r.picture;
     switch (r.format) {
     case RecordFormat::mkv:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/buffers.h"
+#include "display/colours.h"
 
 // How the bytes of each row of a PNG are laid out.
 enum class PngPixels {
@@ -38,8 +39,3 @@ bool writePngFile(const std::string& path, const PngImage& image,
 // in error, when the file cannot be written; a partly written file is removed.
 bool writeIndexedPng(const std::string& path, const BackBuffer& frame, const Palette& palette,
                      std::string& error);
-
-// The 8-bit intensity that a 6-bit palette component stands for (63 becomes 255).
-inline uint8_t expand6To8(uint8_t v) {
-    return static_cast<uint8_t>((v << 2) | (v >> 4));
-}

@@ -13,6 +13,7 @@
 #include "driver/frame_loop.h"
 #include "driver/page_params.h"
 #include "driver/single_frame.h"
+#include "driver/texture_lookup.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -53,8 +54,7 @@ void showStillFrame(WebApp& a, std::ostream& err) {
     const int paletteLoaded = loadPcxPalette(file, a.stillPalette);
     const int textureLoaded = loadPcxTexture(file, a.stillTexture);
     if (paletteLoaded == 0 || textureLoaded == 0)
-        err << "texspin: warning: cannot load the texture '" << a.config.textureFile
-            << "'; drawing without it\n";
+        err << textureWarning(a.config.textureFile, {a.config.textureFile}, "drawing without it");
     const auto& [spinX, spinY, spinZ] = *a.params.frame;
     renderSingleFrame(a.stillTexture, spinX, spinY, spinZ, a.stillFrame);
     a.platform.setVideoMode(kModeGraphics);

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "display/png_writer.h"
+#include "display/colours.h"
 #include "platform/clock.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
@@ -118,13 +118,7 @@ void SdlPlatform::setVideoMode(uint8_t mode) {
 
 void SdlPlatform::setPalette(const Palette& palette) {
     shownPalette = palette;
-    for (std::size_t k = 0; k < colours.size(); ++k) {
-        // The colour table keeps 6 bits of each component, expanded to 8 for the screen.
-        const uint32_t r = expand6To8(palette[3 * k] & 63);
-        const uint32_t g = expand6To8(palette[3 * k + 1] & 63);
-        const uint32_t b = expand6To8(palette[3 * k + 2] & 63);
-        colours[k] = 0xFF000000u | r << 16 | g << 8 | b;
-    }
+    colours = argbColours(palette);
 }
 
 void SdlPlatform::presentFrame(const BackBuffer& frame) {

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "display/png_writer.h"
+#include "display/colours.h"
 #include "platform/clock.h"
 #include "platform/web/web_keys.h"
 
