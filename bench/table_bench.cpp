@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
+#include "app/options.h"
 #include "display/back_buffer.h"
 #include "display/pcx.h"
-#include "driver/commands.h"
 #include "driver/frame_loop.h"
-#include "driver/options.h"
 #include "driver/scene.h"
 #include "mappers.h"
 #include "math/invert.h"

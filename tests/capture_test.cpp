@@ -19,11 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "capture/capture_files.h"
 #include "capture/progress.h"
 #include "capture/screenshot.h"
 #include "driver/frame_loop.h"
-#include "driver/options.h"
 #include "driver/single_frame.h"
 #include "test_files.h"
 

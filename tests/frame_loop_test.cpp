@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "app/commands.h"
 #include "display/pcx.h"
-#include "driver/commands.h"
 #include "driver/frame_loop.h"
 #include "driver/random.h"
 #include "driver/single_frame.h"

@@ -3,7 +3,7 @@
 #include <sstream>
 #include <vector>
 
-#include "driver/options.h"
+#include "app/options.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/texture_lookup.h"
+#include "app/texture_lookup.h"
 #include "test_files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/page_params.h"
+#include "app/page_params.h"
 #include "platform/web/pass_clock.h"
 #include "platform/web/web_keys.h"
 

@@ -3,7 +3,7 @@
 //
 // Usage: make_icons TEXTURE.pcx OUTPUT_DIR [WINDOW_ICON.cpp]
 // writes OUTPUT_DIR/hicolor/<N>x<N>/apps/texspin.png for N = 16 22 24 32 48 64 128 256, and
-// with WINDOW_ICON.cpp the window's icon as the definition that driver/window_icon.h declares.
+// with WINDOW_ICON.cpp the window's icon as the definition that app/window_icon.h declares.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,9 +12,9 @@
 #include <string>
 #include <system_error>
 
+#include "app/window_icon.h"
 #include "display/pcx.h"
 #include "driver/icon_frame.h"
-#include "driver/window_icon.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 bool writeWindowIconSource(const std::string& path, const RgbaImage& icon) {
     std::ofstream out(path);
     out << "// Made by tools/make_icons from the committed texture.\n"
-           "#include \"driver/window_icon.h\"\n\n"
+           "#include \"app/window_icon.h\"\n\n"
            "const uint8_t kWindowIconPixels[kWindowIconSize * kWindowIconSize * 4] = {\n";
     for (std::size_t k = 0; k < icon.pixels.size(); ++k) {
         char text[8];

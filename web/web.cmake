@@ -9,11 +9,12 @@ target_compile_options(texspin_flags INTERFACE
   -include ${CMAKE_SOURCE_DIR}/web/compat/bit_cast.h)
 
 file(GLOB_RECURSE web_core_sources CONFIGURE_DEPENDS
-  src/math/*.cpp src/render/*.cpp src/display/*.cpp src/driver/*.cpp src/platform/clock.cpp)
-# Native only: the PNG writers (libpng: frames and icons), the command line (CLI11) and the
-# commands behind it, and the native entry point.
+  src/math/*.cpp src/render/*.cpp src/display/*.cpp src/driver/*.cpp src/platform/clock.cpp
+  src/app/angle_triple.cpp src/app/page_params.cpp)
+# Of the program's front only the page's parameters; native only: the PNG writers (libpng:
+# frames and icons).
 list(FILTER web_core_sources EXCLUDE REGEX
-  "src/display/(png_writer|icon)\\.cpp$|src/driver/(main|web_main|options|frame_command|headless_command)\\.cpp$")
+  "src/display/(png_writer|icon)\\.cpp$")
 add_library(texspin_core STATIC ${web_core_sources})
 target_include_directories(texspin_core PUBLIC src)
 target_compile_definitions(texspin_core PUBLIC TEXSPIN_VERSION="${PROJECT_VERSION}")
@@ -23,7 +24,7 @@ file(GLOB web_backend_sources CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(texspin_web STATIC ${web_backend_sources})
 target_link_libraries(texspin_web PUBLIC texspin_core)
 
-add_executable(texspin src/driver/web_main.cpp)
+add_executable(texspin src/app/web_main.cpp)
 target_link_libraries(texspin PRIVATE texspin_core texspin_web)
 set_target_properties(texspin PROPERTIES SUFFIX ".html")
 set(web_exported_functions _main,_malloc,_free,_texspin_restart,_texspin_use_texture,_texspin_passes)

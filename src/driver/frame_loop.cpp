@@ -5,7 +5,7 @@
 
 #include "display/back_buffer.h"
 #include "display/pcx.h"
-#include "driver/texture_lookup.h"
+#include "driver/texture_warning.h"
 
 void advanceSpin(Spin& spin, RandomState& random) {
     spin.angle += spin.speed;

@@ -3,13 +3,13 @@
 // demo in an SDL2 window.
 #include <iostream>
 
+#include "app/commands.h"
+#include "app/options.h"
+#include "app/texture_lookup.h"
+#include "app/window_icon.h"
 #include "capture/capture_platform.h"
 #include "capture/screenshot.h"
-#include "driver/commands.h"
 #include "driver/frame_loop.h"
-#include "driver/options.h"
-#include "driver/texture_lookup.h"
-#include "driver/window_icon.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/stop_signals.h"
 

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/commands.h"
 #include "capture/capture_platform.h"
 #include "capture/progress.h"
-#include "driver/commands.h"
 #include "driver/frame_loop.h"
 #include "platform/headless_platform.h"
 

@@ -1,4 +1,4 @@
-#include "driver/angle_triple.h"
+#include "app/angle_triple.h"
 
 #include <charconv>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/options.h"
 #include "capture/recording.h"
-#include "driver/options.h"
 
 // The program's three ways to run; each returns the process exit status.
 int runFrameCommand(const Options& options); // one frame to a PNG file

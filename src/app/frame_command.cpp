@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
+#include "app/commands.h"
+#include "app/texture_lookup.h"
 #include "display/pcx.h"
 #include "display/png_writer.h"
-#include "driver/commands.h"
 #include "driver/single_frame.h"
-#include "driver/texture_lookup.h"
 
 namespace {
 

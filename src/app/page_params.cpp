@@ -1,9 +1,9 @@
-#include "driver/page_params.h"
+#include "app/page_params.h"
 
 #include <charconv>
 #include <cstring>
 
-#include "driver/angle_triple.h"
+#include "app/angle_triple.h"
 
 namespace {
 

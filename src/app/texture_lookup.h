@@ -4,14 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "driver/texture_warning.h"
+
 // The texture file the loaders are given, and every place that was looked at to choose it.
 struct TextureLookup {
     std::string file;               // passed unchanged to both loaders
     std::vector<std::string> tried; // in the order they were looked at; file is the last
 };
-
-// The file name the demo has always read from the current folder.
-inline constexpr const char* kTextureName = "s_brivel.pcx";
 
 // --texture (given) always wins. Otherwise "s_brivel.pcx" in the current folder, passed as that
 // relative name; when there is none, the installed copy (installed, empty when unknown). When
@@ -21,8 +20,3 @@ TextureLookup findTexture(const std::optional<std::string>& given, const std::st
 // The installed copy next to the running program: its folder, then the data folder relative to
 // it that the build's install layout gives. Empty when the program cannot find itself.
 std::string installedTexturePath();
-
-// The warning line for a texture that could not be loaded: the file, or, when several places
-// were looked at, every one of them ("'s_brivel.pcx' in /home/me, '/usr/share/texspin/…'").
-std::string textureWarning(const std::string& file, const std::vector<std::string>& tried,
-                           const std::string& consequence);

@@ -9,7 +9,7 @@
 
 #include "capture/record_format.h"
 
-#include "driver/angle_triple.h"
+#include "app/angle_triple.h"
 
 #include "platform/scaler.h"
 

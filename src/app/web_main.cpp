@@ -9,11 +9,11 @@
 #include <sstream>
 #include <string>
 
+#include "app/page_params.h"
 #include "display/pcx.h"
 #include "driver/frame_loop.h"
-#include "driver/page_params.h"
 #include "driver/single_frame.h"
-#include "driver/texture_lookup.h"
+#include "driver/texture_warning.h"
 #include "platform/web/web_platform.h"
 
 namespace {
