@@ -7,8 +7,10 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
 all: build
 
+# Each target installs the Debian packages it needs the first time (scripts/install-deps.sh):
+# `make run` only those of building and running.
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh run
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
@@ -20,11 +22,16 @@ build: configure
 run: build
 	cd assets && ../$(BUILD_DIR)/texspin $(ARGS)
 
-test: build web web-test-deps
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+# The test packages first, so that the build finds GoogleTest and builds the suite.
+test:
+	@scripts/install-deps.sh run test web package
+	@$(MAKE) --no-print-directory build web web-test-deps
+	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # Frame timings (Google Benchmark).
-bench: build
+bench:
+	@scripts/install-deps.sh run test
+	@$(MAKE) --no-print-directory build
 	$(BUILD_DIR)/bench/texspin_bench
 
 # Headless frames per second alone and while recording each format.
@@ -33,14 +40,16 @@ bench-record: build
 	bench/record_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
-sanitize: deps
+sanitize:
+	@scripts/install-deps.sh run test sanitize
 	@cmake --preset sanitize >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
-	cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+	cd build-sanitize && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 # The fuzzers for FUZZ_SECONDS each (in parallel) on top of the seed corpora.
 FUZZ_SECONDS ?= 60
-fuzz: deps
+fuzz:
+	@scripts/install-deps.sh run sanitize
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	scripts/run-fuzzers.sh build-fuzz $(FUZZ_SECONDS)
@@ -51,13 +60,16 @@ install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 # The Debian package, installed into /usr: $(BUILD_DIR)/texspin_VERSION_ARCH.deb.
-package: build
+package:
+	@scripts/install-deps.sh run package
+	@$(MAKE) --no-print-directory build
 	cd $(BUILD_DIR) && cpack -G DEB
 
 # The demo as one web page: build-web/texspin.html (Emscripten; open it from disk or a server).
 # Emscripten's linker finds its JavaScript helpers through NODE_PATH.
 web: export NODE_PATH := /usr/share/nodejs
-web: deps
+web:
+	@scripts/install-deps.sh web
 	@emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=MinSizeRel >/dev/null
 	@cmake --build build-web -j $(JOBS)
 	@echo "build-web/texspin.html: $$(stat -c %s build-web/texspin.html) bytes"
@@ -69,6 +81,7 @@ node_modules/.package-lock.json: package.json package-lock.json
 	@touch $@
 
 format:
+	@scripts/install-deps.sh format
 	@clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:

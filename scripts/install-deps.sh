@@ -1,23 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing texspin need.
-# Runs apt-get itself when it is root; otherwise prints the command to run.
+# Installs the Debian packages that one part of the work needs, and nothing more:
+#   scripts/install-deps.sh run        building and running the program (make run)
+#   scripts/install-deps.sh test       the test suite and the benchmarks (make test, make bench)
+#   scripts/install-deps.sh web        the browser build (make web)
+#   scripts/install-deps.sh sanitize   the suite under clang's sanitizers, and the fuzzers
+#   scripts/install-deps.sh package    installing and packaging, and the checkers of the result
+# Several sets may be named at once. Runs apt-get itself when it is root; otherwise prints the
+# command to run.
 set -euo pipefail
 
-packages=(
-  cmake make g++ pkg-config
-  libgtest-dev libbenchmark-dev
-  libpng-dev libsdl2-dev libcli11-dev
-  imagemagick xvfb xdotool
-  clang libclang-rt-14-dev clang-format
-  # video capture: FFmpeg's libraries, and its tools to check the files
-  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg python3-pil
-  # the browser build and its tests
-  emscripten nodejs chromium
-  # installing and packaging, and the checkers of what is installed
-  dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db
-)
-# npm comes with some builds of nodejs and is a package of its own in Debian's.
-command -v npm >/dev/null || packages+=(npm)
+declare -A sets
+sets[run]="cmake make g++ pkg-config libpng-dev libsdl2-dev libcli11-dev
+  libavformat-dev libavcodec-dev libavutil-dev libswscale-dev"
+# The test set holds everything the suite touches, so that one `make test` tests it all.
+sets[test]="libgtest-dev libbenchmark-dev imagemagick xvfb xdotool ffmpeg python3-pil
+  nodejs chromium"
+sets[web]="emscripten nodejs"
+sets[sanitize]="clang libclang-rt-14-dev"
+sets[package]="dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db"
+sets[format]="clang-format"
+
+[ $# -gt 0 ] || set -- run
+packages=()
+for name in "$@"; do
+  [ -n "${sets[$name]+x}" ] || { echo "install-deps: no package set '$name'" >&2; exit 2; }
+  # shellcheck disable=SC2206 # the sets are plain words
+  packages+=(${sets[$name]})
+  # npm comes with some builds of nodejs and is a package of its own in Debian's.
+  case " ${sets[$name]} " in *" nodejs "*) command -v npm >/dev/null || packages+=(npm) ;; esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,7 +36,6 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then
