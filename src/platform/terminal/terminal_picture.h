@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "display/buffers.h"
+
+// How the frame is drawn in a terminal: as an image (the kitty graphics protocol, sixel), or as
+// character cells with the upper-half block, two picture rows per cell, in 24-bit, 256 or 16
+// colours.
+enum class TerminalMode { kitty, sixel, truecolor, color256, color16 };
+
+// What is known of the terminal's screen: its size in cells and, where the terminal tells, the
+// size of one cell in pixels (0 when unknown: cells are then taken as twice as tall as wide).
+struct TerminalGeometry {
+    int columns = 80;
+    int rows = 24;
+    int cellWidth = 0;  // pixels
+    int cellHeight = 0; // pixels
+};
+
+// Where the picture goes: the 4:3 shape of the VGA monitor, letterboxed in the terminal.
+// Cells are 0-based, the top left one (0, 0). Image modes also get the picture's size in
+// pixels. A terminal too small for a picture shows one centred line instead (tooSmall).
+struct TerminalLayout {
+    int column = 0;  // first cell column of the picture
+    int row = 0;     // first cell row
+    int columns = 0; // cells across
+    int rows = 0;    // cells down
+    int pixelWidth = 0;  // image modes: the picture's size in pixels
+    int pixelHeight = 0;
+    bool tooSmall = false;
+    TerminalGeometry geometry; // the screen it was laid out for
+};
+
+TerminalLayout layoutTerminalPicture(TerminalMode mode, const TerminalGeometry& geometry);
+
+// What the encoder keeps from one frame to the next: the cells last sent (character modes
+// send only the cells that changed) and the image id in use (kitty).
+struct TerminalEncoder {
+    TerminalMode mode = TerminalMode::truecolor;
+    TerminalLayout layout;
+    bool repaint = true;             // the next frame is sent whole (start, resize, resume)
+    std::vector<uint32_t> lastCells; // character modes: per cell, what it shows now
+    uint32_t kittyImage = 0;         // kitty: the id of the image on screen (0: none)
+};
+
+// Starts over for a mode and layout: the next frame repaints everything.
+void resetTerminalEncoder(TerminalEncoder& encoder, TerminalMode mode,
+                          const TerminalLayout& layout);
+
+// Appends to out the bytes that bring the screen from what it shows to this frame (with the
+// palette's colours), and remembers what it then shows. Cursor moves are absolute; nothing
+// else of the terminal's state (modes, cursor visibility) is changed.
+void encodeTerminalFrame(TerminalEncoder& encoder, const BackBuffer& frame,
+                         const Palette& palette, std::string& out);
