@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/option_values.h"
 #include "app/options.h"
 
 namespace {
@@ -59,6 +60,96 @@ TEST(OptionsTest, BadCommandLinesExitWithTwoAndOneLine) {
         EXPECT_EQ(p.exitCode, 2) << args[0];
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
+}
+
+// Every complaint in one voice: the option, what it needs, what it got; an unknown option
+// with a pointer to --help. Exit status 2 and exactly that one line.
+TEST(OptionsTest, BadCommandLinesSayWhatIsWrongInOneVoice) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {{"--scale", "abc"}, "--scale needs a whole number 1..16, got 'abc'"},
+        {{"--scale", "17"}, "--scale needs a whole number 1..16, got '17'"},
+        {{"--scale", "1.5"}, "--scale needs a whole number 1..16, got '1.5'"},
+        {{"--scale="}, "--scale needs a whole number 1..16, got nothing"},
+        {{"--seed", "-5"}, "--seed needs a whole number 0..4294967295, got '-5'"},
+        {{"--seed=4294967296"}, "--seed needs a whole number 0..4294967295, got '4294967296'"},
+        {{"--seed", "+5"}, "--seed needs a whole number 0..4294967295, got '+5'"},
+        {{"--seed", " 5"}, "--seed needs a whole number 0..4294967295, got ' 5'"},
+        {{"--fps", "1001"}, "--fps needs a whole number 0..1000, got '1001'"},
+        {{"--fps"}, "--fps needs a whole number 0..1000, got nothing"},
+        {{"--headless", "--frames", "-1"}, "--frames needs a whole number 0..1000000000, got '-1'"},
+        {{"--headless", "--frames", "-3", "--dump", "d"},
+         "--frames needs a whole number 0..1000000000, got '-3'"},
+        {{"--headless", "--frames", "18446744073709551616"},
+         "--frames needs a whole number 0..1000000000, got '18446744073709551616'"},
+        {{"--headless", "--frames", "18446744073709551615"},
+         "--frames needs a whole number 0..1000000000, got '18446744073709551615'"},
+        {{"--headless", "--frames", "1000000001"},
+         "--frames needs a whole number 0..1000000000, got '1000000001'"},
+        {{"--frame", "400,0,0", "--output", "f.png"},
+         "--frame needs three whole numbers 0..360 as X,Y,Z, got '400,0,0'"},
+        {{"--frame", "--output", "f.png"},
+         "--frame needs three whole numbers 0..360 as X,Y,Z, got '--output'"},
+        {{"--frame"}, "--frame needs three whole numbers 0..360 as X,Y,Z, got nothing"},
+        {{"--scaler", "linear"}, "--scaler needs one of sharp, nearest, integer, got 'linear'"},
+        {{"--scaler", "Sharp"}, "--scaler needs one of sharp, nearest, integer, got 'Sharp'"},
+        {{"--record-format", "avi"}, "--record-format needs one of mkv, mp4, gif, apng, got 'avi'"},
+        {{"--texture"}, "--texture needs a file name, got nothing"},
+        {{"--headless", "--frames", "1", "--dump"}, "--dump needs a folder name, got nothing"},
+        {{"--bogus"}, "unknown option '--bogus'; texspin --help lists the options"},
+        {{"--seed", "1", "-x"}, "unknown option '-x'; texspin --help lists the options"},
+        {{"frames"}, "unexpected argument 'frames'; texspin --help lists the options"},
+        {{"--seed", "1", "--seed", "2"}, "--seed is given more than once"},
+        {{"--frame", "1,2,3", "--output", "f.jpg"},
+         "--output writes a PNG file: its name must end in .png, not 'f.jpg'"},
+        {{"--frame", "1,2,3", "--output", "png"},
+         "--output writes a PNG file: its name must end in .png, not 'png'"},
+        {{"--frame", "1,2,3", "--output", "f.png.gz"},
+         "--output writes a PNG file: its name must end in .png, not 'f.png.gz'"},
+        {{"--record", "f.avi"},
+         "--record FILE must end in one of .mkv, .mp4, .gif, .png, .apng, not 'f.avi'"},
+    };
+    for (const Case& c : cases) {
+        std::string err;
+        const ParsedOptions p = parse(c.args, &err);
+        EXPECT_TRUE(p.exit) << c.line;
+        EXPECT_EQ(p.exitCode, 2) << c.line;
+        EXPECT_EQ(err, std::string("texspin: ") + c.line + "\n");
+    }
+}
+
+TEST(OptionsTest, WholeNumbersAtTheEdgesOfTheirRanges) {
+    ParsedOptions p = parse({"--headless", "--frames", "1000000000", "--seed", "0"});
+    ASSERT_FALSE(p.exit);
+    EXPECT_EQ(p.options.frames, 1000000000u);
+    EXPECT_EQ(p.options.seed, 0u);
+    p = parse({"--scale", "16", "--fps", "0"});
+    ASSERT_FALSE(p.exit);
+    EXPECT_EQ(p.options.scale, 16);
+    EXPECT_EQ(p.options.fps, 0);
+    p = parse({"--scale=1", "--fps=1000", "--record-format", "apng"});
+    ASSERT_FALSE(p.exit);
+    EXPECT_EQ(p.options.scale, 1);
+    EXPECT_EQ(p.options.fps, 1000);
+    EXPECT_EQ(p.options.recordFormat, RecordFormat::apng);
+    for (const char* name : {"f.PNG", "dir.d/F.Png"}) {
+        p = parse({"--frame", "0,0,0", "--output", name});
+        EXPECT_FALSE(p.exit) << name;
+    }
+}
+
+// The whole numbers of the command line and of the page's URL (?seed, ?fps).
+TEST(OptionsTest, WholeNumberText) {
+    for (const char* good : {"0", "7", "1000"})
+        EXPECT_EQ(parseWholeNumber(good, 0, 1000), std::stoull(good)) << good;
+    for (const char* bad : {"", "-0", "+1", "1 ", " 1", "0x10", "1e3", "1001", "١"})
+        EXPECT_FALSE(parseWholeNumber(bad, 0, 1000)) << bad;
+    EXPECT_FALSE(parseWholeNumber("4", 5, 9));
+    EXPECT_FALSE(parseWholeNumber("99999999999999999999999", 0, UINT64_MAX));
+    EXPECT_EQ(parseWholeNumber("18446744073709551615", 0, UINT64_MAX), UINT64_MAX);
 }
 
 TEST(OptionsTest, GoodCommandLines) {

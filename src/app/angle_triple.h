@@ -5,5 +5,8 @@
 #include <optional>
 #include <string>
 
+// What --frame and ?frame need.
+inline constexpr const char* kAngleTripleNeeds = "three whole numbers 0..360 as X,Y,Z";
+
 // "X,Y,Z", each a whole number 0..360.
 std::optional<std::array<int32_t, 3>> parseAngleTriple(const std::string& text);

@@ -1,55 +1,74 @@
 #include "app/options.h"
 
-#include <CLI/CLI.hpp>
-
-#include <map>
+#include <algorithm>
+#include <cctype>
 #include <ostream>
+
+#include "app/option_table.h"
+#include "app/page_params.h"
+
+namespace {
+
+// A png file name, whatever the case of its extension.
+bool endsInPng(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext == ".png";
+}
+
+} // namespace
 
 ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                            std::ostream& err) {
     ParsedOptions parsed;
     Options& o = parsed.options;
-    CLI::App app{"texspin " TEXSPIN_VERSION
-                 ": a textured square spinning in VGA mode 13h. Without options it\n"
-                 "runs the demo in a window until a key is pressed.",
-                 "texspin"};
+    OptionTable table{"texspin " TEXSPIN_VERSION
+                      ": a textured square spinning in VGA mode 13h. Without options it\n"
+                      "runs the demo in a window until a key is pressed."};
+    CLI::App& app = table.app;
     app.get_formatter()->column_width(26);
 
-    std::string frame;
     bool version = false;
-    app.add_flag("--version", version, "print the program's name and version");
-    app.add_option("--texture", o.texture, "PCX texture (default: s_brivel.pcx here or installed)")
-        ->type_name("FILE");
-    app.add_option("--frame", frame, "draw one frame at spin angles X,Y,Z (0..360) to --output")
-        ->type_name("X,Y,Z");
-    app.add_option("--output", o.output, "PNG file written by --frame")->type_name("FILE");
-    app.add_flag("--headless", o.headless, "run the frame loop without a window");
-    app.add_option("--frames", o.frames, "with --headless: stop after N frames")->type_name("N");
-    app.add_option("--dump", o.dumpDir, "with --headless: write every frame as DIR/frame-NNNNN.png")
-        ->type_name("DIR");
-    app.add_option("--seed", o.seed, "seed for the spin speeds (default: the clock)")
-        ->type_name("S");
-    app.add_option("--scale", o.scale, "window size as a multiple of 320x240")
-        ->type_name("N")
-        ->check(CLI::Range(1, 16).description(""));
-    app.add_flag("--fullscreen", o.fullscreen, "fill the desktop");
-    app.add_flag("--square-pixels", o.squarePixels, "show 320x200 without the 4:3 stretch");
-    app.add_option("--fps", o.fps, "frames per second on any display (default 70); 0: unpaced")
-        ->type_name("N")
-        ->check(CLI::Range(0, 1000).description(""));
-    std::string recordFormat;
-    app.add_option("--record", o.record, "record every frame to FILE (.mkv .mp4 .gif .png .apng)")
-        ->type_name("FILE");
-    app.add_option("--capture-dir", o.captureDir, "folder of screenshots and recordings (capture)")
-        ->type_name("DIR");
-    app.add_option("--record-format", recordFormat, "what Ctrl+F7 records: mkv, mp4, gif, apng")
-        ->type_name("F");
-    const std::map<std::string, Scaler> scalers{
-        {"sharp", Scaler::sharp}, {"nearest", Scaler::nearest}, {"integer", Scaler::integer}};
-    std::string scaler = "sharp";
-    app.add_option("--scaler", scaler, "sharp (default), nearest or integer")
-        ->type_name("NAME")
-        ->check(CLI::IsMember({"sharp", "nearest", "integer"}).description(""));
+    addFlagOption(table, "--version", version, "print the program's name and version");
+    addTextOption(table, "--texture", o.texture,
+                  "PCX texture (default: s_brivel.pcx here or installed)", "FILE");
+    addValueOption(
+        table, "--frame", kAngleTripleNeeds,
+        [&o](const std::string& text) {
+            o.frame = parseAngleTriple(text);
+            return o.frame.has_value();
+        },
+        "draw one frame at spin angles X,Y,Z (0..360) to --output", "X,Y,Z");
+    addTextOption(table, "--output", o.output, "PNG file written by --frame", "FILE");
+    addFlagOption(table, "--headless", o.headless, "run the frame loop without a window");
+    addWholeOption(table, "--frames", o.frames, 0, kMaxFrames,
+                   "with --headless: stop after N frames");
+    addTextOption(table, "--dump", o.dumpDir,
+                  "with --headless: write every frame as DIR/frame-NNNNN.png", "DIR",
+                  "a folder name");
+    addWholeOption(table, "--seed", o.seed, 0, UINT32_MAX,
+                   "seed for the spin speeds (default: the clock)", "S");
+    addWholeOption(table, "--scale", o.scale, 1, 16, "window size as a multiple of 320x240");
+    addFlagOption(table, "--fullscreen", o.fullscreen, "fill the desktop");
+    addFlagOption(table, "--square-pixels", o.squarePixels, "show 320x200 without the 4:3 stretch");
+    addWholeOption(table, "--fps", o.fps, 0, kMaxFps,
+                   "frames per second on any display (default 70); 0: unpaced");
+    addTextOption(table, "--record", o.record,
+                  "record every frame to FILE (.mkv .mp4 .gif .png .apng)", "FILE");
+    addTextOption(table, "--capture-dir", o.captureDir,
+                  "folder of screenshots and recordings (capture)", "DIR", "a folder name");
+    addChoiceOption(table, "--record-format", o.recordFormat,
+                    {{"mkv", RecordFormat::mkv},
+                     {"mp4", RecordFormat::mp4},
+                     {"gif", RecordFormat::gif},
+                     {"apng", RecordFormat::apng}},
+                    "what Ctrl+F7 records: mkv, mp4, gif, apng", "F");
+    addChoiceOption(
+        table, "--scaler", o.scaler,
+        {{"sharp", Scaler::sharp}, {"nearest", Scaler::nearest}, {"integer", Scaler::integer}},
+        "sharp (default), nearest or integer");
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';
@@ -58,49 +77,45 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         return parsed;
     };
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
+    std::string error;
+    switch (parseOptionTable(table, argc, argv, error)) {
+    case OptionsRead::help:
         out << app.help();
         parsed.exit = true;
         return parsed;
-    } catch (const CLI::ParseError& e) {
-        return fail(e.what());
+    case OptionsRead::bad:
+        return fail(error);
+    case OptionsRead::ok:
+        break;
     }
 
-    o.scaler = scalers.at(scaler);
     if (version) {
         out << "texspin " << TEXSPIN_VERSION << '\n';
         parsed.exit = true;
         return parsed;
     }
-    o.textureGiven = app.count("--texture") > 0;
-    if (app.count("--frame")) {
-        o.frame = parseAngleTriple(frame);
-        if (!o.frame)
-            return fail("--frame needs three whole numbers 0..360 as X,Y,Z, got '" + frame + "'");
+    const auto given = [&table](const char* name) { return optionGiven(table, name); };
+    o.textureGiven = given("--texture");
+    if (o.frame) {
         if (o.output.empty()) return fail("--frame needs --output FILE.png");
+        if (!endsInPng(o.output))
+            return fail("--output writes a PNG file: its name must end in .png, not '" + o.output +
+                        "'");
         if (o.headless) return fail("--frame and --headless cannot be combined");
-    } else if (app.count("--output")) {
+    } else if (given("--output")) {
         return fail("--output is only used with --frame");
     }
-    if (o.headless && !app.count("--frames")) return fail("--headless needs --frames N");
-    if (!o.headless && (app.count("--frames") || app.count("--dump")))
+    if (o.headless && !given("--frames")) return fail("--headless needs --frames N");
+    if (!o.headless && (given("--frames") || given("--dump")))
         return fail("--frames and --dump are only used with --headless");
-    if (app.count("--record")) {
+    if (given("--record")) {
         if (o.frame) return fail("--record and --frame cannot be combined");
         const std::optional<RecordFormat> format = recordFormatForPath(o.record);
         if (!format)
             return fail("--record FILE must end in one of " + std::string(kRecordExtensions) +
                         ", not '" + o.record + "'");
     }
-    if (app.count("--record-format")) {
-        const std::optional<RecordFormat> format = recordFormatNamed(recordFormat);
-        if (!format)
-            return fail("--record-format is mkv, mp4, gif or apng, not '" + recordFormat + "'");
-        o.recordFormat = *format;
-    }
-    if ((o.frame || o.headless) && (app.count("--capture-dir") || app.count("--record-format")))
+    if ((o.frame || o.headless) && (given("--capture-dir") || given("--record-format")))
         return fail("--capture-dir and --record-format are only used in the window");
     return parsed;
 }

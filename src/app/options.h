@@ -27,7 +27,7 @@ struct Options {
 
     // The frame loop without a window: --headless --frames N [--dump DIR].
     bool headless = false;
-    uint64_t frames = 0;
+    uint64_t frames = 0; // 0..kMaxFrames
     std::string dumpDir;
 
     std::optional<uint32_t> seed;
@@ -46,6 +46,9 @@ struct Options {
     std::string captureDir = "capture";
     RecordFormat recordFormat = RecordFormat::mkv;
 };
+
+// The most frames --frames takes: a billion, more than five months at 70 a second.
+inline constexpr uint64_t kMaxFrames = 1000000000;
 
 struct ParsedOptions {
     bool exit = false; // true: nothing to run, leave with exitCode

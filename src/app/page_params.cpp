@@ -1,23 +1,7 @@
 #include "app/page_params.h"
 
-#include <charconv>
-#include <cstring>
-
 #include "app/angle_triple.h"
-
-namespace {
-
-// A whole number without sign or blanks, at most max.
-std::optional<uint32_t> parseWhole(const char* text, uint32_t max) {
-    const char* end = text + std::strlen(text);
-    if (text == end || *text < '0' || *text > '9') return std::nullopt;
-    uint32_t value = 0;
-    const auto [next, ec] = std::from_chars(text, end, value);
-    if (ec != std::errc{} || next != end || value > max) return std::nullopt;
-    return value;
-}
-
-} // namespace
+#include "app/option_values.h"
 
 ParsedPageParams parsePageParams(const char* seed, const char* frame, const char* fps) {
     ParsedPageParams parsed;
@@ -26,21 +10,17 @@ ParsedPageParams parsePageParams(const char* seed, const char* frame, const char
         return parsed;
     };
     if (seed) {
-        parsed.params.seed = parseWhole(seed, UINT32_MAX);
-        if (!parsed.params.seed)
-            return fail(std::string("?seed needs a whole number 0..4294967295, got '") + seed +
-                        "'");
+        const std::optional<uint64_t> value = parseWholeNumber(seed, 0, UINT32_MAX);
+        if (!value) return fail(badValueMessage("?seed", wholeNumberNeeds(0, UINT32_MAX), seed));
+        parsed.params.seed = static_cast<uint32_t>(*value);
     }
     if (frame) {
         parsed.params.frame = parseAngleTriple(frame);
-        if (!parsed.params.frame)
-            return fail(std::string("?frame needs three whole numbers 0..360 as X,Y,Z, got '") +
-                        frame + "'");
+        if (!parsed.params.frame) return fail(badValueMessage("?frame", kAngleTripleNeeds, frame));
     }
     if (fps) {
-        const std::optional<uint32_t> value = parseWhole(fps, 1000);
-        if (!value)
-            return fail(std::string("?fps needs a whole number 0..1000, got '") + fps + "'");
+        const std::optional<uint64_t> value = parseWholeNumber(fps, 0, kMaxFps);
+        if (!value) return fail(badValueMessage("?fps", wholeNumberNeeds(0, kMaxFps), fps));
         parsed.params.fps = static_cast<int32_t>(*value);
     }
     return parsed;

@@ -8,6 +8,9 @@
 // What the web page's URL asks for, the page's counterpart of the command line:
 // ?seed=S (the spin speeds' seed), ?frame=X,Y,Z (that one frame, still), ?fps=N (0..1000;
 // 0 runs as many passes as an animation frame has time for).
+// The highest number of passes a second, on the page and on the command line (--fps).
+inline constexpr uint32_t kMaxFps = 1000;
+
 struct PageParams {
     std::optional<uint32_t> seed;
     std::optional<std::array<int32_t, 3>> frame;

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/option_values.h"
+
+// The command line's options, declared through CLI11 but checked here, so that every complaint
+// is in the program's own words ("--scale needs a whole number 1..16, got 'abc'", "unknown
+// option '--bogus'; texspin --help lists the options"). Declare each option with one of the
+// add* functions below, then parse with parseOptionTable.
+struct OptionTable {
+    explicit OptionTable(const std::string& description) : app(description, "texspin") {}
+
+    struct Entry {
+        std::string name;  // "--scale"
+        std::string needs; // "a whole number 1..16"
+        std::string text;  // the value as given, filled in by CLI11
+        // Takes the value; false when it is not what the option needs.
+        std::function<bool(const std::string&)> take;
+    };
+
+    CLI::App app;
+    std::deque<Entry> entries; // a deque: CLI11 keeps a reference to each entry's text
+};
+
+// An option with a value that take checks and stores, and needs describes ("three whole
+// numbers 0..360 as X,Y,Z"). take is called once, after the whole line has been read, and only
+// when the option is given.
+CLI::Option* addValueOption(OptionTable& table, const std::string& name, const std::string& needs,
+                            std::function<bool(const std::string&)> take,
+                            const std::string& description, const std::string& typeName);
+
+// An option with any text as its value, needs saying what it names ("a file name").
+CLI::Option* addTextOption(OptionTable& table, const std::string& name, std::string& target,
+                           const std::string& description, const std::string& typeName,
+                           const std::string& needs = "a file name");
+
+// An option without a value.
+CLI::Option* addFlagOption(OptionTable& table, const std::string& name, bool& target,
+                           const std::string& description);
+
+namespace option_detail {
+template <typename T> void assignWhole(T& target, uint64_t value) {
+    target = static_cast<T>(value);
+}
+template <typename T> void assignWhole(std::optional<T>& target, uint64_t value) {
+    target = static_cast<T>(value);
+}
+} // namespace option_detail
+
+// An option with a whole number min..max as its value, stored into target (an integer, or an
+// std::optional of one, able to hold max).
+template <typename T>
+CLI::Option* addWholeOption(OptionTable& table, const std::string& name, T& target, uint64_t min,
+                            uint64_t max, const std::string& description,
+                            const std::string& typeName = "N") {
+    return addValueOption(
+        table, name, wholeNumberNeeds(min, max),
+        [&target, min, max](const std::string& text) {
+            const std::optional<uint64_t> value = parseWholeNumber(text, min, max);
+            if (value) option_detail::assignWhole(target, *value);
+            return value.has_value();
+        },
+        description, typeName);
+}
+
+// "one of sharp, nearest, integer".
+std::string choiceNeeds(const std::vector<std::string>& names);
+
+// An option whose value is one of the names of choices (exactly as written); the value of the
+// one given is stored into target.
+template <typename T>
+CLI::Option* addChoiceOption(OptionTable& table, const std::string& name, T& target,
+                             std::vector<std::pair<std::string, T>> choices,
+                             const std::string& description, const std::string& typeName = "NAME") {
+    std::vector<std::string> names;
+    for (const auto& choice : choices) names.push_back(choice.first);
+    return addValueOption(
+        table, name, choiceNeeds(names),
+        [&target, choices = std::move(choices)](const std::string& text) {
+            for (const auto& [choiceName, value] : choices) {
+                if (choiceName != text) continue;
+                target = value;
+                return true;
+            }
+            return false;
+        },
+        description, typeName);
+}
+
+enum class OptionsRead {
+    ok,   // every option given was taken
+    help, // --help or -h: nothing else was looked at
+    bad,  // error holds the one line to show, without "texspin: "
+};
+
+OptionsRead parseOptionTable(OptionTable& table, int argc, const char* const* argv,
+                             std::string& error);
+
+// Whether the option was on the command line.
+bool optionGiven(const OptionTable& table, const std::string& name);
