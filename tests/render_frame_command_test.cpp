@@ -108,11 +108,19 @@ TEST(FrameCommand, AFailedWriteRemovesOnlyARegularFile) {
     std::remove(fifo.c_str());
 
     if (lstat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode)) GTEST_SKIP() << "no /dev/full";
-    const Outcome run = runTexspin("--frame 0,0,0 --texture '" + kAsset + "' --output /dev/full");
+    // --output takes .png names only: the device under such a name.
+    const std::string full = tempPath("full.png");
+    std::remove(full.c_str());
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    const Outcome run =
+        runTexspin("--frame 0,0,0 --texture '" + kAsset + "' --output '" + full + "'");
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("/dev/full"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err, "texspin: cannot write '" + full + "': No space left on device\n");
+    ASSERT_EQ(lstat(full.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
     ASSERT_EQ(lstat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
+    std::remove(full.c_str());
 }
 
 } // namespace

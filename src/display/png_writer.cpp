@@ -22,13 +22,48 @@ bool failWrite(const std::string& path, int savedErrno, std::string& error) {
     return false;
 }
 
+// What libpng's callbacks learn about a write: the file, and why it failed. libpng itself then
+// prints nothing: its errors and warnings come here, and the caller gives the one line.
+struct PngWriteContext {
+    std::FILE* file = nullptr;
+    int writeErrno = 0;     // errno of the write or flush that failed; 0: none did
+    std::string pngMessage; // libpng's own reason when it was not the file
+};
+
+void onPngError(png_structp png, png_const_charp message) {
+    auto* context = static_cast<PngWriteContext*>(png_get_error_ptr(png));
+    if (context->pngMessage.empty()) context->pngMessage = message ? message : "";
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+void writeToFile(png_structp png, png_bytep data, png_size_t length) {
+    auto* context = static_cast<PngWriteContext*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, context->file) != length) {
+        context->writeErrno = errno != 0 ? errno : EIO;
+        png_error(png, "write failed");
+    }
+}
+
+void flushFile(png_structp png) {
+    auto* context = static_cast<PngWriteContext*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fflush(context->file) != 0) {
+        context->writeErrno = errno != 0 ? errno : EIO;
+        png_error(png, "flush failed");
+    }
+}
+
 // Everything libpng may leave by longjmp, in a frame of its own without objects that have
 // destructors. False when libpng reported an error.
-bool writeChunksAndRows(png_structp png, png_infop info, std::FILE* file, const PngImage& image,
-                        const png_color* colours, const std::vector<png_text>& texts,
+bool writeChunksAndRows(png_structp png, png_infop info, PngWriteContext& context,
+                        const PngImage& image, const png_color* colours,
+                        const std::vector<png_text>& texts,
                         const std::function<const uint8_t*(uint32_t y)>& row) {
     if (setjmp(png_jmpbuf(png))) return false;
-    png_init_io(png, file);
+    png_set_write_fn(png, &context, writeToFile, flushFile);
     const bool indexed = image.pixels == PngPixels::indexed;
     png_set_IHDR(png, info, image.width, image.height, 8,
                  indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
@@ -53,7 +88,10 @@ bool writePngFile(const std::string& path, const PngImage& image,
         return false;
     }
 
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    PngWriteContext context;
+    context.file = file.get();
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, onPngError, onPngWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -77,12 +115,13 @@ bool writePngFile(const std::string& path, const PngImage& image,
         texts[i].text = const_cast<char*>(image.texts[i].second.c_str());
     }
 
-    const bool written = writeChunksAndRows(png, info, file.get(), image, colours, texts, row);
+    const bool written = writeChunksAndRows(png, info, context, image, colours, texts, row);
     png_destroy_write_struct(&png, &info);
     if (!written) {
         file.reset();
+        if (context.writeErrno != 0) return failWrite(path, context.writeErrno, error);
         removePartialFile(path);
-        error = "cannot write '" + path + "'";
+        error = "cannot write '" + path + "': " + context.pngMessage;
         return false;
     }
 
