@@ -72,12 +72,17 @@ std::string unwritableFolder() {
 
 TEST(PngWriteErrors, TheWriterGivesTheReasonAndLibpngSaysNothing) {
     if (!haveDevFull()) GTEST_SKIP() << "no /dev/full";
-    const BackBuffer frame{};
+    // Pixels that do not compress, so that libpng's own writes fail, not only the last flush.
+    BackBuffer frame{};
+    uint32_t noise = 1;
+    for (uint8_t& pixel : frame)
+        pixel = static_cast<uint8_t>((noise = noise * 1103515245 + 12345) >> 16);
     const Palette palette{};
     RgbaImage icon;
-    icon.width = 64;
-    icon.height = 64;
-    icon.pixels.assign(64 * 64 * 4, 0x80);
+    icon.width = 256;
+    icon.height = 256;
+    for (int i = 0; i < 256 * 256 * 4; ++i)
+        icon.pixels.push_back(frame[static_cast<std::size_t>(i) % frame.size()]);
     const std::string missingDir = tempPath("no-such-folder") + "/f.png";
 
     struct Case {
@@ -153,8 +158,8 @@ TEST(PngWriteErrors, DumpFramesThatCannotBeWritten) {
 TEST(PngWriteErrors, IconsThatCannotBeWritten) {
     if (!haveDevFull()) GTEST_SKIP() << "no /dev/full";
     const std::string dir = folder("icon-errors");
-    const std::string icon = dir + "/hicolor/16x16/apps/texspin.png";
-    fs::create_directories(dir + "/hicolor/16x16/apps");
+    const std::string icon = dir + "/hicolor/256x256/apps/texspin.png"; // the largest
+    fs::create_directories(dir + "/hicolor/256x256/apps");
     ASSERT_EQ(symlink("/dev/full", icon.c_str()), 0);
     Outcome o = run(q(TEXSPIN_MAKE_ICONS) + " " + q(kAsset) + " " + q(dir));
     EXPECT_EQ(o.status, 1);
