@@ -1,5 +1,5 @@
 // A corpus of damaged texture files: what each loader makes of it, and that the demo still
-// runs with it (headless, a few frames), warning exactly when a load failed.
+// runs with it (headless, a few frames), with one warning about it.
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -137,13 +137,12 @@ TEST(BadTextureFiles, LoadAsDefinedAndTheDemoStillRuns) {
             ASSERT_EQ(l.texture[i], expected) << "texel " << i;
         }
 
+        // Every file here is damaged, loaded or not: one warning naming it.
         const DemoRun run = runHeadless(dir, path);
         EXPECT_EQ(run.status, 0) << run.err;
-        const bool failed = c.paletteResult == 0 || c.textureResult == 0;
-        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), failed ? 1 : 0) << run.err;
-        if (failed) {
-            EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
-        }
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.err.rfind("texspin: warning: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
         std::filesystem::remove_all(dir);
     }
 }

@@ -116,9 +116,18 @@ TEST(TextureLookup, WarningNamesEveryPlace) {
     EXPECT_EQ(textureWarning(kTextureName, {kTextureName, "/opt/t/share/texspin/s_brivel.pcx"},
                              "running without it"),
               "texspin: warning: cannot load the texture; tried 's_brivel.pcx' in " + here +
-                  ", '/opt/t/share/texspin/s_brivel.pcx'; running without it\n");
+                  " (there is no such file), '/opt/t/share/texspin/s_brivel.pcx' (there is no "
+                  "such file); running without it, so the picture is black\n");
     EXPECT_EQ(textureWarning("x.pcx", {"x.pcx"}, "drawing without it"),
-              "texspin: warning: cannot load the texture 'x.pcx'; drawing without it\n");
+              "texspin: warning: cannot load the texture 'x.pcx': there is no such file; "
+              "drawing without it, so the picture is black\n");
+    // The installed copy is there but is a folder: each place with its own reason.
+    fs::create_directories("share/s_brivel.pcx");
+    EXPECT_EQ(textureWarning("share/s_brivel.pcx", {kTextureName, "share/s_brivel.pcx"},
+                             "running without it"),
+              "texspin: warning: cannot load the texture; tried 's_brivel.pcx' in " + here +
+                  " (there is no such file), 'share/s_brivel.pcx' (it is a folder); running "
+                  "without it, so the picture is black\n");
 }
 
 } // namespace

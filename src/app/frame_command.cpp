@@ -23,10 +23,9 @@ int runFrameCommand(const Options& options) {
     if (!options.frame) return 2;
     const auto state = std::make_unique<FrameCommandState>();
     const char* file = options.texture.c_str();
-    const int paletteLoaded = loadPcxPalette(file, state->palette);
-    const int textureLoaded = loadPcxTexture(file, state->texture);
-    if (paletteLoaded == 0 || textureLoaded == 0)
-        std::cerr << textureWarning(options.texture, options.textureTried, "drawing without it");
+    loadPcxPalette(file, state->palette);
+    loadPcxTexture(file, state->texture);
+    std::cerr << textureWarning(options.texture, options.textureTried, "drawing without it");
 
     const auto& [spinX, spinY, spinZ] = *options.frame;
     renderSingleFrame(state->texture, spinX, spinY, spinZ, state->frame);

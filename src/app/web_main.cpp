@@ -51,10 +51,9 @@ void showStillFrame(WebApp& a, std::ostream& err) {
     const char* file = a.config.textureFile.c_str();
     a.stillPalette.fill(0);
     a.stillTexture.fill(0);
-    const int paletteLoaded = loadPcxPalette(file, a.stillPalette);
-    const int textureLoaded = loadPcxTexture(file, a.stillTexture);
-    if (paletteLoaded == 0 || textureLoaded == 0)
-        err << textureWarning(a.config.textureFile, {a.config.textureFile}, "drawing without it");
+    loadPcxPalette(file, a.stillPalette);
+    loadPcxTexture(file, a.stillTexture);
+    err << textureWarning(a.config.textureFile, {a.config.textureFile}, "drawing without it");
     const auto& [spinX, spinY, spinZ] = *a.params.frame;
     renderSingleFrame(a.stillTexture, spinX, spinY, spinZ, a.stillFrame);
     a.platform.setVideoMode(kModeGraphics);

@@ -36,11 +36,11 @@ void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopCo
     seedRandom(state.random, seed);
 
     platform.setVideoMode(kModeGraphics);
-    const int paletteLoaded = loadPcxPalette(config.textureFile.c_str(), state.palette);
+    loadPcxPalette(config.textureFile.c_str(), state.palette);
     platform.setPalette(state.palette);
-    const int textureLoaded = loadPcxTexture(config.textureFile.c_str(), state.texture);
-    if (paletteLoaded == 0 || textureLoaded == 0)
-        err << textureWarning(config.textureFile, config.textureTried, "running without it");
+    loadPcxTexture(config.textureFile.c_str(), state.texture);
+    // Whatever the loaders made of the file is drawn; the warning says what is wrong with it.
+    err << textureWarning(config.textureFile, config.textureTried, "running without it");
 
     Spins& spins = state.spins;
     spins = Spins{};

@@ -3,11 +3,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "display/pcx_diagnosis.h"
+
 std::string textureWarning(const std::string& file, const std::vector<std::string>& tried,
                            const std::string& consequence) {
+    const PcxDiagnosis diagnosis = diagnosePcxFile(file.c_str());
     std::string line = "texspin: warning: ";
+    if (diagnosis.opened) {
+        if (diagnosis.problems.empty()) return {};
+        line += "the texture '" + file + "': ";
+        for (std::size_t i = 0; i < diagnosis.problems.size(); ++i)
+            line += (i == 0 ? "" : "; ") + diagnosis.problems[i];
+        return line + "\n";
+    }
     if (tried.size() < 2) {
-        line += "cannot load the texture '" + file + "'";
+        line += "cannot load the texture '" + file + "': " + diagnosis.openFailure;
     } else {
         line += "cannot load the texture; tried";
         for (std::size_t i = 0; i < tried.size(); ++i) {
@@ -15,7 +25,10 @@ std::string textureWarning(const std::string& file, const std::vector<std::strin
             std::error_code ec;
             const std::filesystem::path here = std::filesystem::current_path(ec);
             if (tried[i] == kTextureName && !ec) line += " in " + here.string();
+            const std::string failure =
+                tried[i] == file ? diagnosis.openFailure : pcxOpenFailure(tried[i].c_str());
+            if (!failure.empty()) line += " (" + failure + ")";
         }
     }
-    return line + "; " + consequence + "\n";
+    return line + "; " + consequence + ", so the picture is black\n";
 }

@@ -93,13 +93,14 @@ frame "through a link" "$work/ours.png" "" "$work/links/texspin" "$work/elsewher
 
 # No texture anywhere: one warning naming every place tried, the square drawn without it.
 rm "$prefix/share/texspin/s_brivel.pcx"
-tried="tried 's_brivel.pcx' in $work/elsewhere, '$prefix/share/texspin/s_brivel.pcx'"
+tried="tried 's_brivel.pcx' in $work/elsewhere (there is no such file),"
+tried="$tried '$prefix/share/texspin/s_brivel.pcx' (there is no such file)"
 frame "no texture" "$work/blank.png" \
-  "texspin: warning: cannot load the texture; $tried; drawing without it" \
+  "texspin: warning: cannot load the texture; $tried; drawing without it, so the picture is black" \
   "$prefix/bin/texspin" "$work/elsewhere"
 err=$( (cd "$work/elsewhere" && "$prefix/bin/texspin" --headless --frames 1) 2>&1) ||
   fail "--headless without a texture exited with $?"
-[ "$err" = "texspin: warning: cannot load the texture; $tried; running without it" ] ||
+[ "$err" = "texspin: warning: cannot load the texture; $tried; running without it, so the picture is black" ] ||
   fail "no texture, --headless: stderr '$err'"
 
 # The checkers of freedesktop.org, AppStream and man-db.
