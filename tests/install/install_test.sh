@@ -36,7 +36,11 @@ fi
 # A texture unlike ours: every texel colour 1, which is white. Another PCX of the same layout.
 python3 - "$work/white.pcx" <<'PY'
 import sys
-header = bytes([10, 5, 1, 8]) + bytes(124)
+header = bytearray(128)
+header[0:4] = bytes([10, 5, 1, 8])  # PCX, version 5, run-length encoded, 8 bits a pixel
+header[8:12] = bytes([127, 0, 127, 0])  # xmax, ymax: 128 x 128
+header[65:68] = bytes([1, 128, 0])  # one plane of 128 bytes a row
+header = bytes(header)
 lines = bytes([0xFF, 1, 0xFF, 1, 0xC2, 1]) * 128  # 63 + 63 + 2 texels per line
 palette = bytes(3) + bytes([255, 255, 255]) + bytes(3 * 254)
 open(sys.argv[1], "wb").write(header + lines + bytes([12]) + palette)
