@@ -1,6 +1,7 @@
 // Arbitrary bytes as the texture file, loaded exactly as the demo loads it. The buffers are
 // separate heap blocks of their exact sizes, so any store outside them is caught by
-// AddressSanitizer; a decoder that does not finish is caught by libFuzzer's timeout.
+// AddressSanitizer; a decoder that does not finish is caught by libFuzzer's timeout. The
+// texture warning's diagnosis looks at the same bytes.
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "display/pcx.h"
+#include "display/pcx_diagnosis.h"
 
 namespace {
 
@@ -54,5 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (first.paletteResult != (size >= 768 ? 1 : 0) || first.textureResult != 1) std::abort();
     for (uint8_t v : *first.palette)
         if (v > 63) std::abort();
+    // The warning's diagnosis reads any file too, and names a problem of every file too short
+    // to hold a colour table.
+    const PcxDiagnosis diagnosis = diagnosePcxFile(path);
+    if (!diagnosis.opened || (size < 768 && diagnosis.problems.empty())) std::abort();
     return 0;
 }
