@@ -3,6 +3,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/option_table.h"
 #include "app/option_values.h"
 #include "app/options.h"
 
@@ -150,6 +151,50 @@ TEST(OptionsTest, WholeNumberText) {
     EXPECT_FALSE(parseWholeNumber("4", 5, 9));
     EXPECT_FALSE(parseWholeNumber("99999999999999999999999", 0, UINT64_MAX));
     EXPECT_EQ(parseWholeNumber("18446744073709551615", 0, UINT64_MAX), UINT64_MAX);
+}
+
+// The declarations other options are made with: a whole number with its range, a choice
+// among names, and a choice whose value may be left out (--mode alone, or --mode=NAME).
+TEST(OptionsTest, TheTableDeclaresOptionsInOneVoice) {
+    enum class Mode { none, plain, fancy, automatic };
+    struct Case {
+        std::vector<const char*> args;
+        Mode mode;
+        uint32_t count;
+        const char* error; // empty: taken
+    };
+    const std::vector<Case> cases = {
+        {{}, Mode::none, 0, ""},
+        {{"--mode", "--count", "3"}, Mode::automatic, 3, ""},
+        {{"--count", "3", "--mode"}, Mode::automatic, 3, ""},
+        {{"--mode=fancy"}, Mode::fancy, 0, ""},
+        {{"--mode", "plain"}, Mode::plain, 0, ""},
+        {{"--mode=odd"}, Mode::none, 0, "--mode needs one of plain, fancy, got 'odd'"},
+        {{"--count", "10"}, Mode::none, 0, "--count needs a whole number 2..9, got '10'"},
+        {{"--count", "--mode"}, Mode::none, 0, "--count needs a whole number 2..9, got '--mode'"},
+        {{"--other"}, Mode::none, 0, "unknown option '--other'; texspin --help lists the options"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        OptionTable table("test");
+        Mode mode = Mode::none;
+        uint32_t count = 0;
+        addChoiceOption(table, "--mode", mode,
+                        {{"plain", Mode::plain}, {"fancy", Mode::fancy}, {"", Mode::automatic}},
+                        "how")
+            ->expected(0, 1);
+        addWholeOption(table, "--count", count, 2, 9, "how many");
+        std::vector<const char*> argv = c.args;
+        argv.insert(argv.begin(), "texspin");
+        std::string error;
+        const OptionsRead read =
+            parseOptionTable(table, static_cast<int>(argv.size()), argv.data(), error);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(read, *c.error ? OptionsRead::bad : OptionsRead::ok);
+        if (*c.error) continue;
+        EXPECT_EQ(mode, c.mode);
+        EXPECT_EQ(count, c.count);
+    }
 }
 
 TEST(OptionsTest, GoodCommandLines) {

@@ -16,6 +16,7 @@
 #include "app/window_icon.h"
 #include "display/partial_file.h"
 #include "display/pcx.h"
+#include "display/pcx_diagnosis.h"
 #include "driver/icon_frame.h"
 
 namespace {
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
     const auto loaded = std::make_unique<Loaded>();
     if (loadPcxPalette(textureFile.c_str(), loaded->palette) == 0 ||
         loadPcxTexture(textureFile.c_str(), loaded->texture) == 0) {
-        std::cerr << "make_icons: cannot load the texture '" << textureFile << "'\n";
+        std::cerr << "make_icons: cannot load the texture '" << textureFile
+                  << "': " << pcxOpenFailure(textureFile.c_str()) << '\n';
         return 1;
     }
 

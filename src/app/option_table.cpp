@@ -44,7 +44,7 @@ bool optionWithoutValue(const OptionTable& table, int argc, const char* const* a
                         std::string& error) {
     for (int i = 1; i + 1 < argc; ++i) {
         const OptionTable::Entry* entry = entryNamed(table, argv[i]);
-        if (!entry) continue;
+        if (!entry || table.app.get_option(entry->name)->get_expected_min() == 0) continue;
         const std::string next = argv[i + 1];
         const std::string nextName = next.substr(0, next.find('='));
         if (nextName.rfind("--", 0) != 0 || !table.app.get_option_no_throw(nextName)) continue;
@@ -85,7 +85,12 @@ CLI::Option* addFlagOption(OptionTable& table, const std::string& name, bool& ta
 
 std::string choiceNeeds(const std::vector<std::string>& names) {
     std::string needs = "one of";
-    for (std::size_t i = 0; i < names.size(); ++i) needs += (i == 0 ? " " : ", ") + names[i];
+    bool first = true;
+    for (const std::string& name : names) {
+        if (name.empty()) continue; // the bare option
+        needs += (first ? " " : ", ") + name;
+        first = false;
+    }
     return needs;
 }
 

@@ -76,7 +76,9 @@ CLI::Option* addWholeOption(OptionTable& table, const std::string& name, T& targ
 std::string choiceNeeds(const std::vector<std::string>& names);
 
 // An option whose value is one of the names of choices (exactly as written); the value of the
-// one given is stored into target.
+// one given is stored into target. For an option whose value may be left out
+// (--terminal[=MODE]), call ->expected(0, 1) on the result and name the bare form's choice "";
+// the complaint then lists only the other names.
 template <typename T>
 CLI::Option* addChoiceOption(OptionTable& table, const std::string& name, T& target,
                              std::vector<std::pair<std::string, T>> choices,
