@@ -34,9 +34,11 @@ bench:
 	@$(MAKE) --no-print-directory build
 	$(BUILD_DIR)/bench/texspin_bench
 
-# Headless frames per second alone and while recording each format.
+# Headless frames per second and peak memory, alone and while recording each format.
 .PHONY: bench-record
-bench-record: build
+bench-record:
+	@scripts/install-deps.sh run test
+	@$(MAKE) --no-print-directory build
 	bench/record_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
