@@ -18,9 +18,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The demo reads s_brivel.pcx from the current directory, like the original.
+# The demo reads s_brivel.pcx from the current directory, like the original: it runs in
+# $(BUILD_DIR)/run/ beside a copy of the texture, so that its screenshots and recordings
+# (capture/) stay out of the source tree.
 run: build
-	cd assets && ../$(BUILD_DIR)/texspin $(ARGS)
+	@mkdir -p $(BUILD_DIR)/run
+	@cp -p assets/s_brivel.pcx $(BUILD_DIR)/run/s_brivel.pcx
+	cd $(BUILD_DIR)/run && ../texspin $(ARGS)
 
 # The test packages first, so that the build finds GoogleTest and builds the suite.
 test:
