@@ -18,9 +18,13 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The demo reads s_brivel.pcx from the current directory, like the original.
+# The demo reads s_brivel.pcx from the current directory, like the original: it runs in
+# $(BUILD_DIR)/run/ beside a copy of the texture, so that its screenshots and recordings
+# (capture/) stay out of the source tree.
 run: build
-	cd assets && ../$(BUILD_DIR)/texspin $(ARGS)
+	@mkdir -p $(BUILD_DIR)/run
+	@cp -p assets/s_brivel.pcx $(BUILD_DIR)/run/s_brivel.pcx
+	cd $(BUILD_DIR)/run && ../texspin $(ARGS)
 
 # The test packages first, so that the build finds GoogleTest and builds the suite.
 test:
@@ -34,9 +38,11 @@ bench:
 	@$(MAKE) --no-print-directory build
 	$(BUILD_DIR)/bench/texspin_bench
 
-# Headless frames per second alone and while recording each format.
+# Headless frames per second and peak memory, alone and while recording each format.
 .PHONY: bench-record
-bench-record: build
+bench-record:
+	@scripts/install-deps.sh run test
+	@$(MAKE) --no-print-directory build
 	bench/record_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.

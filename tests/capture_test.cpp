@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/options.h"
@@ -25,6 +28,7 @@
 #include "capture/screenshot.h"
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
+#include "platform/headless_platform.h"
 #include "test_files.h"
 
 extern char** environ;
@@ -247,6 +251,51 @@ TEST(Progress, LinesTellFramesRateAndTimeLeft) {
     EXPECT_EQ(progressLine(0, 10, 0.0), "texspin: 0/10 frames, 0 fps");
 }
 
+// A run that writes files, presenting frames by a clock the test turns: the first line once
+// the delay has passed, then at most one every interval, the last one ended by the final
+// count and a new line.
+TEST(Progress, FirstLineAfterTheDelayThenOneAnInterval) {
+    using namespace std::chrono_literals;
+    ProgressTiming::Clock::time_point now{};
+    ProgressTiming timing;
+    timing.now = [&now] { return now; };
+    HeadlessPlatform headless(1000, "");
+    std::ostringstream out;
+    ProgressPlatform progress(headless, 1000, &out, timing);
+    const BackBuffer frame{};
+    auto present = [&](int frames) {
+        for (int k = 0; k < frames; ++k) {
+            now += 10ms;
+            progress.presentFrame(frame);
+        }
+    };
+    present(99); // 0.99 s
+    EXPECT_EQ(out.str(), "");
+    present(1); // 1.00 s
+    const std::string first = "\rtexspin: 100/1000 frames, 100 fps, 0:09 left\x1b[K";
+    EXPECT_EQ(out.str(), first);
+    present(24); // 1.24 s
+    EXPECT_EQ(out.str(), first);
+    present(1); // 1.25 s
+    const std::string second = first + "\rtexspin: 125/1000 frames, 100 fps, 0:09 left\x1b[K";
+    EXPECT_EQ(out.str(), second);
+    now += 1s;
+    finishProgress(progress);
+    EXPECT_EQ(out.str(), second + "\rtexspin: 125/1000 frames, 56 fps, 0:16 left\x1b[K\n");
+    EXPECT_EQ(headless.presented, 125u);
+
+    // A run over before the delay shows nothing, not even at its end.
+    now = {};
+    std::ostringstream quiet;
+    ProgressPlatform brief(headless, 50, &quiet, timing);
+    for (int k = 0; k < 50; ++k) {
+        now += 19ms;
+        brief.presentFrame(frame);
+    }
+    finishProgress(brief);
+    EXPECT_EQ(quiet.str(), "");
+}
+
 // Reads everything from fd until it closes or the deadline passes.
 std::string readAll(int fd, std::chrono::seconds limit) {
     std::string text;
@@ -262,39 +311,80 @@ std::string readAll(int fd, std::chrono::seconds limit) {
     return text;
 }
 
+// The program on a terminal, recording into a pipe this test reads: the run cannot end before
+// the test drains the pipe, so holding it full for over a second makes the run last that long
+// on any machine, and the progress line must come.
 TEST(Progress, ShownOnATerminalOnly) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     const std::string terminal = ptsname(master);
-    // H.264 at 1600 x 1200 takes well over the second before the first line.
-    const std::string recording = tempPath("progress.mp4");
+    const std::string pipePath = tempPath("progress.mkv");
+    fs::remove(pipePath);
+    ASSERT_EQ(mkfifo(pipePath.c_str(), 0600), 0);
+    const int pipeFd = open(pipePath.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(pipeFd, 0);
+    const int pipeSize = fcntl(pipeFd, F_GETPIPE_SZ);
+    ASSERT_GT(pipeSize, 0);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, terminal.c_str(), O_WRONLY, 0);
+    // 150 lossless frames are megabytes, far more than the pipe holds.
     std::vector<std::string> args = {TEXSPIN_EXE, "--texture", kTexture,   "--headless",
-                                     "--frames",  "150",       "--record", recording};
+                                     "--frames",  "150",       "--record", pipePath};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
     ASSERT_EQ(posix_spawn(&pid, TEXSPIN_EXE, &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
-    const std::string shown = readAll(master, std::chrono::seconds(60));
+
+    // Half a pipe of bytes is more than the file's header: frames have been drawn, so the
+    // run's clock has started. Then nothing is read for 1.2 s.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int pending = 0;
+    while (pending < pipeSize / 2 && std::chrono::steady_clock::now() < deadline &&
+           waitpid(pid, nullptr, WNOHANG) == 0) {
+        ASSERT_EQ(ioctl(pipeFd, FIONREAD, &pending), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_GE(pending, pipeSize / 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+
+    // Drain the pipe to its end, then the terminal.
+    std::string shown;
+    for (;;) {
+        pollfd p[2] = {{pipeFd, POLLIN, 0}, {master, POLLIN, 0}};
+        if (poll(p, 2, 100) <= 0) {
+            if (std::chrono::steady_clock::now() > deadline) break;
+            continue;
+        }
+        char buffer[65536];
+        if (p[1].revents & POLLIN) {
+            const ssize_t n = read(master, buffer, sizeof buffer);
+            if (n > 0) shown.append(buffer, static_cast<std::size_t>(n));
+        }
+        if (p[0].revents & (POLLIN | POLLHUP) && read(pipeFd, buffer, sizeof buffer) == 0) break;
+    }
+    close(pipeFd);
     int status = 0;
     waitpid(pid, &status, 0);
+    shown += readAll(master, std::chrono::seconds(10));
     close(master);
+    fs::remove(pipePath);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << shown;
     EXPECT_NE(shown.find("/150 frames, "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" fps, "), std::string::npos) << shown;
     EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
     // The last line ends the run with the whole count.
     EXPECT_NE(shown.find("150/150 frames"), std::string::npos) << shown;
+    ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back(), '\n') << shown;
 
     // Not a terminal: nothing at all.
+    const std::string recording = tempPath("progress.mp4");
     const ProgramRun quiet =
         runTexspin({"--headless", "--frames", "150", "--record", recording}, RLIM_INFINITY);
     EXPECT_EQ(quiet.status, 0);

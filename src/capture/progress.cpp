@@ -2,11 +2,9 @@
 
 #include <cstdio>
 #include <ostream>
+#include <utility>
 
 namespace {
-
-constexpr auto kFirstLine = std::chrono::seconds(1);
-constexpr auto kInterval = std::chrono::milliseconds(250);
 
 void show(ProgressPlatform& p, ProgressPlatform::Clock::time_point now) {
     const double seconds = std::chrono::duration<double>(now - p.start).count();
@@ -18,8 +16,10 @@ void show(ProgressPlatform& p, ProgressPlatform::Clock::time_point now) {
 
 } // namespace
 
-ProgressPlatform::ProgressPlatform(Platform& wrapped, uint64_t totalFrames, std::ostream* output)
-    : inner(wrapped), total(totalFrames), out(output), start(Clock::now()) {}
+ProgressPlatform::ProgressPlatform(Platform& wrapped, uint64_t totalFrames, std::ostream* output,
+                                   ProgressTiming when)
+    : inner(wrapped), total(totalFrames), out(output), timing(std::move(when)),
+      start(timing.now()) {}
 
 void ProgressPlatform::setVideoMode(uint8_t mode) {
     inner.setVideoMode(mode);
@@ -33,8 +33,9 @@ void ProgressPlatform::presentFrame(const BackBuffer& frame) {
     inner.presentFrame(frame);
     ++done;
     if (!out) return;
-    const Clock::time_point now = Clock::now();
-    if (now - start >= kFirstLine && now - lastShown >= kInterval) show(*this, now);
+    const Clock::time_point now = timing.now();
+    if (now - start >= timing.firstLine && (!shown || now - lastShown >= timing.interval))
+        show(*this, now);
 }
 
 bool ProgressPlatform::keyWaiting() {
@@ -47,7 +48,7 @@ uint16_t ProgressPlatform::clockMilliseconds() {
 
 void finishProgress(ProgressPlatform& progress) {
     if (!progress.out || !progress.shown) return;
-    show(progress, ProgressPlatform::Clock::now());
+    show(progress, progress.timing.now());
     *progress.out << '\n' << std::flush;
 }
 

@@ -4,23 +4,16 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <array>
 #include <cstdio>
-#include <vector>
 
+#include "capture/yuv420.h"
 #include "display/colours.h"
 #include "display/partial_file.h"
 
 namespace {
-
-// The H.264 picture: every frame pixel repeated 5 across and 6 down, 4:3 with square pixels.
-constexpr int kRepeatX = 5;
-constexpr int kRepeatY = 6;
-constexpr int kSharedWidth = kScreenWidth * kRepeatX;
-constexpr int kSharedHeight = kScreenHeight * kRepeatY;
 
 std::string avError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -39,15 +32,12 @@ struct Recording {
     AVStream* stream = nullptr;
     AVFrame* picture = nullptr;
     AVPacket* packet = nullptr;
-    SwsContext* toYuv = nullptr;  // H.264 only
-    std::vector<uint32_t> shared; // H.264 only: the 1600 x 1200 picture before conversion
-    uint64_t drawn = 0;           // frames handed in
+    uint64_t drawn = 0; // frames handed in
     int64_t lastPts = -1;
     bool headerWritten = false;
     bool finished = false;
 
     ~Recording() {
-        sws_freeContext(toYuv);
         av_packet_free(&packet);
         av_frame_free(&picture);
         avcodec_free_context(&encoder);
@@ -124,8 +114,8 @@ void configure(Recording& r, AVDictionary*& codecOptions, AVDictionary*& muxerOp
         av_dict_set(&codecOptions, "slicecrc", "1", 0);
         break;
     case RecordFormat::mp4:
-        c->width = kSharedWidth;
-        c->height = kSharedHeight;
+        c->width = kYuvWidth;
+        c->height = kYuvHeight;
         c->sample_aspect_ratio = AVRational{1, 1};
         c->color_primaries = AVCOL_PRI_BT709;
         c->color_trc = AVCOL_TRC_BT709;
@@ -136,6 +126,14 @@ void configure(Recording& r, AVDictionary*& codecOptions, AVDictionary*& muxerOp
         av_dict_set(&codecOptions, "crf", "18", 0);
         av_dict_set(&codecOptions, "preset", "superfast", 0);
         av_dict_set(&codecOptions, "profile", "high", 0);
+        // Memory: x264 keeps whole 1600 x 1200 frames (about 12 MB each with their
+        // half-pixel planes) for every frame thread and every frame waiting to be decided as a
+        // B-frame. With its own choice of threads (1.5 per core) that grew with the machine:
+        // 600 MB on 15 cores. Three frame threads without B-frames stay near 125 MB on any
+        // machine and still encode well over 70 frames a second; the same CRF, so the same
+        // quality, at about a tenth more bytes.
+        c->thread_count = 3;
+        c->max_b_frames = 0;
         av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
         break;
     case RecordFormat::gif:
@@ -212,21 +210,6 @@ RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps
         fail(error, *r, "cannot record to", status);
         return nullptr;
     }
-    if (format == RecordFormat::mp4) {
-        r->shared.resize(std::size_t{kSharedWidth} * kSharedHeight);
-        r->toYuv = sws_getContext(kSharedWidth, kSharedHeight, AV_PIX_FMT_0RGB32, kSharedWidth,
-                                  kSharedHeight, AV_PIX_FMT_YUV420P,
-                                  SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-        if (!r->toYuv) {
-            av_dict_free(&muxerOptions);
-            error = "cannot convert colours for '" + path + "'";
-            return nullptr;
-        }
-        // Full-range RGB in, BT.709 limited-range YUV out, as the stream is tagged.
-        const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(r->toYuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-    }
-
     status = avio_open(&r->muxer->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (status < 0) {
         av_dict_free(&muxerOptions);
@@ -271,20 +254,9 @@ bool recordFrame(Recording& r, const BackBuffer& frame, const Palette& palette,
             for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]] & 0xFFFFFFu;
         }
         break;
-    case RecordFormat::mp4: {
-        for (int y = 0; y < kScreenHeight; ++y) {
-            uint32_t* row = r.shared.data() + std::size_t{kSharedWidth} * kRepeatY * y;
-            const uint8_t* source = frame.data() + std::size_t{kScreenWidth} * y;
-            for (int x = 0; x < kScreenWidth; ++x)
-                for (int i = 0; i < kRepeatX; ++i) row[kRepeatX * x + i] = colours[source[x]];
-            for (int i = 1; i < kRepeatY; ++i)
-                std::copy(row, row + kSharedWidth, row + std::size_t{kSharedWidth} * i);
-        }
-        const auto* planes = reinterpret_cast<const uint8_t*>(r.shared.data());
-        const int stride = kSharedWidth * 4;
-        sws_scale(r.toYuv, &planes, &stride, 0, kSharedHeight, p->data, p->linesize);
+    case RecordFormat::mp4:
+        repeatToYuv420(frame, palette, p->data, p->linesize);
         break;
-    }
     case RecordFormat::gif:
     case RecordFormat::apng:
         for (int y = 0; y < kScreenHeight; ++y)

@@ -1,9 +1,13 @@
 #!/usr/bin/env python3
 """Recordings checked with FFmpeg's own tools and Pillow against the --dump frames of the same
 seed: .mkv exactly, .mp4 within a PSNR floor, .gif and .apng by palette index and colour, with
-their timing; a run cut short by SIGINT; bad and unwritable names.
+their timing; each recording's peak resident memory; a run cut short by SIGINT; bad and
+unwritable names.
 
-    record_test.py TEXSPIN TEXTURE
+    record_test.py TEXSPIN TEXTURE [MEMORY_MB]
+
+MEMORY_MB (default 150, 0: not checked, as under the sanitizers) is the most any recording run
+may hold resident, the 1600 x 1200 H.264 one included, on a machine of any number of cores.
 """
 import json
 import os
@@ -17,6 +21,7 @@ import time
 from PIL import GifImagePlugin, Image
 
 TEXSPIN, TEXTURE = sys.argv[1], sys.argv[2]
+MEMORY_MB = int(sys.argv[3]) if len(sys.argv) > 3 else 150
 SEED = "7"
 FRAMES = 70  # one second at 70 Hz
 # Every frame of the H.264 file, decoded to RGB with its own colour tags, must be at least this
@@ -74,10 +79,20 @@ rgb = [f.convert("RGB").tobytes() for f in frames]
 
 
 def recorded(name, *extra):
+    """Records FRAMES frames into work/name; checks the run's status, its silence and its
+    peak resident set size. GNU time measures it: a child forked from this process would
+    start with this process's pages counted."""
     path = os.path.join(work, name)
-    result = run("--headless", "--frames", str(FRAMES), "--record", path, *extra)
+    peak = os.path.join(work, "peak.txt")
+    result = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak, TEXSPIN, "--texture",
+                             TEXTURE, "--seed", SEED, "--headless", "--frames", str(FRAMES),
+                             "--record", path, *extra], capture_output=True, text=True)
     check(result.returncode == 0 and result.stderr == "",
           "%s: status %d, %r" % (name, result.returncode, result.stderr))
+    peak_mb = int(open(peak).read().split()[-1]) / 1024  # kilobytes
+    print("%s: peak resident %.0f MB" % (name, peak_mb))
+    check(not MEMORY_MB or peak_mb <= MEMORY_MB,
+          "%s: peak resident %.0f MB, more than %d MB" % (name, peak_mb, MEMORY_MB))
     return path
 
 

@@ -121,11 +121,19 @@ MANWIDTH=80 man --warnings -l "$man_page" >"$work/man.txt" 2>"$work/man.err" ||
 [ -s "$work/man.err" ] && fail "man --warnings: $(cat "$work/man.err")"
 grep -q '^TEXSPIN(6)' "$work/man.txt" || fail "the manual page has no TEXSPIN(6) heading"
 
-# Every option of --help is in the manual page, and so is every exit status.
-options=$("$prefix/bin/texspin" --help | grep -o -- '--[a-z][a-z-]*' | sort -u)
+# Every option of --help, long and short, is in the manual page and in the README's list of
+# options (the block under "build/texspin [options]"), and every exit status is in the manual.
+"$prefix/bin/texspin" --help >"$work/help.txt"
+options=$(grep -o -- '--[a-z][a-z-]*' "$work/help.txt" | sort -u)
 [ -n "$options" ] || fail "--help lists no options"
-for option in $options; do
+shorts=$(grep -oE '^ +-[a-zA-Z],' "$work/help.txt" | tr -d ' ,' | sort -u)
+awk '/^build\/texspin \[options\]$/ { inside = 1; next } inside && /^```/ { exit } inside' \
+  "$source/README.md" >"$work/readme-options.txt"
+[ -s "$work/readme-options.txt" ] || fail "the README has no list of options"
+for option in $options $shorts; do
   grep -qE -- "^ {7}(-[a-z], )?$option( |,|\$)" "$work/man.txt" || fail "the manual page does not describe $option"
+  grep -qE -- "^  (-[a-z], )?$option( |,|\$)" "$work/readme-options.txt" ||
+    fail "the README's list of options does not describe $option"
 done
 for status in 0 1 2 '128\+N'; do
   grep -qE "^ {7}$status( |\$)" "$work/man.txt" || fail "the manual page does not list exit status $status"

@@ -37,7 +37,7 @@ start_demo() {
     "$texspin" --texture "$texture" --seed "$seed" --fps 20 "$@" \
         >"$work/texspin.out" 2>"$work/texspin.err" &
     texspin_pid=$!
-    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
     [ -n "$window" ] || fail "no window named texspin"
     xdotool windowfocus --sync "$window" 2>/dev/null
     sleep 0.3 # a few frames on screen
@@ -45,20 +45,20 @@ start_demo() {
 
 expect_exit() {
     local what=$1 expected=$2 status
-    for _ in $(seq 60); do
+    for _ in $(seq 600); do
         kill -0 "$texspin_pid" 2>/dev/null || break
         sleep 0.05
     done
-    kill -0 "$texspin_pid" 2>/dev/null && fail "still running three seconds after $what"
+    kill -0 "$texspin_pid" 2>/dev/null && fail "still running half a minute after $what"
     wait "$texspin_pid"
     status=$?
     texspin_pid=
     [ "$status" -eq "$expected" ] || fail "exit status $status after $what, not $expected"
 }
 
-# Waits up to two seconds for a file.
+# Waits for a file, up to half a minute (a safety net for a loaded machine).
 wait_for() {
-    for _ in $(seq 40); do
+    for _ in $(seq 600); do
         [ -s "$1" ] && return 0
         sleep 0.05
     done

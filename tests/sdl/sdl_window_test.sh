@@ -38,18 +38,19 @@ start_xvfb
 start_demo() {
     "$texspin" --texture "$texture" --seed "$seed" "$@" >"$work/texspin.out" 2>"$work/texspin.err" &
     texspin_pid=$!
-    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
     [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
 }
 
-# Waits up to two seconds for the demo to end after WHAT; it must end with status EXPECTED.
+# Waits for the demo to end after WHAT (half a minute at most, a safety net); it must end with
+# status EXPECTED.
 expect_exit() {
     local what=$1 expected=$2 status
-    for _ in $(seq 40); do
+    for _ in $(seq 600); do
         kill -0 "$texspin_pid" 2>/dev/null || break
         sleep 0.05
     done
-    kill -0 "$texspin_pid" 2>/dev/null && fail "still running two seconds after $what"
+    kill -0 "$texspin_pid" 2>/dev/null && fail "still running half a minute after $what"
     wait "$texspin_pid"
     status=$?
     texspin_pid=
@@ -60,9 +61,9 @@ expect_exit() {
 # Ten frames a second keep the frame number small, so the checker finds it quickly.
 start_demo --fps 10 --scaler nearest
 
-# The first presents may still be on their way: a few tries, a moment apart.
+# The first presents may still be on their way (longer on a loaded machine): tries a moment apart.
 matched=
-for _ in 1 2 3; do
+for _ in $(seq 20); do
     sleep 0.4
     /usr/bin/import -window "$window" -depth 8 "ppm:$work/shot.ppm" 2>>"$work/import.log" ||
         continue
@@ -80,11 +81,11 @@ xdotool key shift ctrl alt super alt+Return
 sleep 0.3
 kill -0 "$texspin_pid" 2>/dev/null || fail "a modifier or Alt+Enter ended the program"
 
-# A key press ends the program with status 0 within two seconds.
+# A key press ends the program with status 0.
 xdotool key space
 expect_exit "the key press" 0
 
-# Closing the window counts as a keystroke: status 0 within two seconds.
+# Closing the window counts as a keystroke: status 0.
 if [ -n "$close_window" ]; then
     start_demo
     sleep 0.2

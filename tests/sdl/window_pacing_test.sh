@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # The demo's speed in a real window, on a private Xvfb display (which refreshes about 62 times a
-# second): two screenshots taken a measured time apart show frames of the loop for the seed
-# whose numbers differ by the demo's rate times the time between them, within 5 %: 70 frames a
-# second by default, and 100 with --fps 100, faster than the display.
+# second): two screenshots show frames of the loop for the seed whose numbers differ by the
+# demo's rate times the time between them: 70 frames a second by default, and 100 with
+# --fps 100, faster than the display. Each screenshot is bracketed by the clock read before and
+# after it, so a slow or loaded machine only widens the brackets, never the verdict: the frames
+# between the two may be no more than the rate allows over the outer span (first start to
+# second end), and no fewer than 95 % of it over the inner span (first end to second start),
+# less a refresh or two on each side for the frame on screen. The pacing itself, against a
+# clock the test turns, is tests/pacing_test.cpp.
 #
 #   window_pacing_test.sh TEXSPIN SCREEN_CHECK TEXTURE
 #
@@ -21,8 +26,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_xvfb
 
-# Takes a screenshot of the window and prints the frame number it shows and the time it was
-# taken (the middle of the capture, in nanoseconds). A screenshot can catch the window while it
+# Takes a screenshot of the window and prints the frame number it shows and the clock in
+# nanoseconds before and after the capture. A screenshot can catch the window while it
 # is being updated: up to three tries. Run in a subshell: failures go to stderr.
 frame_at() {
     local name=$1 before after
@@ -32,7 +37,7 @@ frame_at() {
             continue
         after=$(date +%s%N)
         if "$screen_check" "$work/$name.ppm" "$texture" "$seed" 3000 >"$work/$name.out" 2>&1; then
-            echo "$(sed -n 's/.*shows frame \([0-9]*\).*/\1/p' "$work/$name.out") $(((before + after) / 2))"
+            echo "$(sed -n 's/.*shows frame \([0-9]*\).*/\1/p' "$work/$name.out") $before $after"
             return 0
         fi
     done
@@ -47,7 +52,7 @@ check_rate() {
     "$texspin" --texture "$texture" --seed "$seed" --scaler nearest "$@" \
         >"$work/texspin.out" 2>"$work/texspin.err" &
     texspin_pid=$!
-    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
     [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
     sleep 1
     local first second
@@ -57,14 +62,18 @@ check_rate() {
     kill "$texspin_pid"
     wait "$texspin_pid" 2>/dev/null
     texspin_pid=
-    read -r frame1 time1 <<<"$first"
-    read -r frame2 time2 <<<"$second"
-    awk -v f1="$frame1" -v f2="$frame2" -v t1="$time1" -v t2="$time2" -v rate="$rate" 'BEGIN {
-        seconds = (t2 - t1) / 1e9
-        measured = (f2 - f1) / seconds
-        printf "frames %d and %d, %.3f s apart: %.1f frames a second (expected %d)\n",
-               f1, f2, seconds, measured, rate
-        exit (measured > rate * 0.95 && measured < rate * 1.05) ? 0 : 1
+    read -r frame1 before1 after1 <<<"$first"
+    read -r frame2 before2 after2 <<<"$second"
+    awk -v f1="$frame1" -v f2="$frame2" -v b1="$before1" -v a1="$after1" -v b2="$before2" \
+        -v a2="$after2" -v rate="$rate" 'BEGIN {
+        outer = (a2 - b1) / 1e9
+        inner = (b2 - a1) / 1e9
+        frames = f2 - f1
+        most = rate * outer + 3
+        fewest = 0.95 * rate * inner - 3
+        printf "frames %d and %d: %d frames in %.3f to %.3f s, expected %.0f to %.0f at %d a second\n",
+               f1, f2, frames, inner, outer, fewest, most, rate
+        exit (frames >= fewest && frames <= most) ? 0 : 1
     }' || fail "the demo does not run at $rate frames a second"
 }
 

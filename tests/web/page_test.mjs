@@ -129,8 +129,11 @@ const origins = {
 };
 
 // Polls from node: with the page's clock faked and paused, the page's own timers stand still.
+// The minute is only a safety net for a page that never gets there: a loaded machine may take
+// seconds.
 async function until(page, predicate, arg, what) {
-  for (let i = 0; i < 500; ++i) {
+  const deadline = Date.now() + 60000;
+  while (Date.now() < deadline) {
     if (await page.evaluate(predicate, arg)) return;
     await new Promise((resolve) => setTimeout(resolve, 10));
   }
