@@ -177,7 +177,7 @@ void printTerminalTable(uint64_t& sink) {
                          for (int f = 0; f < n; ++f)
                              chafaBytes += static_cast<double>(chafa.draw(seed.frames[f]));
                      }},
-                    5);
+                    3);
         std::printf("  %-22s %8.3f %9.0f %9.0f %8.3f %9.0f %8.2fx\n", job.name, times[0] * 1e3 / n,
                     changed / (n - 1), repaint / n, times[1] * 1e3 / n, chafaBytes / n,
                     times[0] / times[1]);
