@@ -129,9 +129,18 @@ std::string ratio(double r) {
 
 } // namespace
 
-// With the argument "spans", only the span table (for profiling).
+// With the argument "spans", only the span table (for profiling); with "terminal", only the
+// terminal's.
 int main(int argc, char** argv) {
     const bool spansOnly = argc > 1 && std::string(argv[1]) == "spans";
+#ifdef TEXSPIN_TERMINAL_BENCH
+    if (argc > 1 && std::string(argv[1]) == "terminal") {
+        uint64_t sink = 0;
+        printTerminalTable(sink);
+        std::printf("\n(checksum %016llx)\n", static_cast<unsigned long long>(sink));
+        return 0;
+    }
+#endif
     auto b = std::make_unique<Bench>();
     buildAngleTables(b->tables);
     if (loadPcxTexture(kAsset.c_str(), b->texture) != 1 ||
