@@ -107,3 +107,35 @@ TEST(TerminalCells, ChangeOnlyFramesLeaveTheScreenOfEachFrame) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TerminalCells, LayoutsWithoutAPictureGetNothing) {
+    const BackBuffer frame{};
+    const Palette palette{};
+    TerminalLayout huge = layoutTerminalPicture(TerminalMode::truecolor, {80, 24, 0, 0});
+    huge.columns = huge.rows = 1 << 30;
+    TerminalLayout noPixels = layoutTerminalPicture(TerminalMode::sixel, {80, 24, 0, 0});
+    noPixels.pixelWidth = 0;
+    TerminalLayout hugePixels = layoutTerminalPicture(TerminalMode::kitty, {80, 24, 0, 0});
+    hugePixels.pixelWidth = hugePixels.pixelHeight = 1 << 30;
+    const struct {
+        TerminalMode mode;
+        TerminalLayout layout;
+    } cases[] = {
+        {TerminalMode::truecolor, layoutTerminalPicture(TerminalMode::truecolor, {1, 1, 0, 0})},
+        {TerminalMode::kitty, layoutTerminalPicture(TerminalMode::kitty, {19, 50, 0, 0})},
+        {TerminalMode::color16, huge},
+        {TerminalMode::sixel, noPixels},
+        {TerminalMode::kitty, hugePixels},
+    };
+    for (const auto& c : cases) {
+        TerminalEncoder encoder;
+        resetTerminalEncoder(encoder, c.mode, c.layout);
+        std::string out;
+        encodeTerminalFrame(encoder, frame, palette, out);
+        EXPECT_EQ(out, "") << static_cast<int>(c.mode);
+    }
+}
+
+} // namespace
