@@ -2,8 +2,8 @@
 # Explore mode in the SDL2 window, on a private Xvfb display: Space holds one frame of the
 # frame loop (two screenshots apart are the same), Right shows the loop's next frame and Left
 # the one before again, a drag turns the square by whole degrees (one per frame pixel) and the
-# title tells it, keys other than Esc and Q do not end it, and Esc ends it with status 0 and
-# nothing on stderr.
+# title tells it, keys other than Esc and Q do not end it, a screenshot holds the outline as
+# --frame --outline draws it, and Esc ends it with status 0 and nothing on stderr.
 #
 #   explore_window_test.sh TEXSPIN SCREEN_CHECK TEXTURE
 #
@@ -22,6 +22,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start_xvfb
 
 "$texspin" --explore --texture "$texture" --seed "$seed" --fps 10 --scaler nearest \
+    --capture-dir "$work/capture" \
     >"$work/texspin.out" 2>"$work/texspin.err" &
 texspin_pid=$!
 window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin: pass' 2>/dev/null | head -n 1)
@@ -89,6 +90,22 @@ wait_title "$turned"
 title | grep -q paused || fail "the drag did not leave it paused: $(title)"
 shot turned
 cmp -s "$work/paused1.ppm" "$work/turned.ppm" && fail "the drag did not turn the square"
+
+# The outline over it, and a screenshot of what is shown: the --frame picture with --outline.
+xdotool key o
+wait_title "$turned .*, outline"
+xdotool key ctrl+F5
+for _ in $(seq 100); do
+    [ -s "$work/capture/texspin0001-raw.png" ] && break
+    sleep 0.05
+done
+[ -s "$work/capture/texspin0001-raw.png" ] || fail "Ctrl+F5 saved no screenshot"
+sleep 0.2
+(cd "$(dirname "$texture")" &&
+    "$texspin" --frame "$ax,$(((ay + 20) % 360)),$az" --outline --texture "$texture" \
+        --output "$work/outline.png") || fail "--frame --outline failed"
+differing=$(compare -metric AE "$work/capture/texspin0001-raw.png" "$work/outline.png" null: 2>&1)
+[ "$differing" = 0 ] || fail "the screenshot is not the --outline frame: $differing pixels differ"
 
 xdotool key Escape
 for _ in $(seq 40); do
