@@ -35,7 +35,7 @@ OverlayColours pickOverlayColours(const Palette& palette) {
         }
         return static_cast<uint8_t>(best);
     };
-    return OverlayColours{nearest(63, 63, 63), nearest(0, 63, 0), nearest(63, 0, 63),
+    return OverlayColours{nearest(63, 63, 63), nearest(63, 63, 63), nearest(63, 0, 63),
                           nearest(0, 63, 63)};
 }
 

@@ -39,7 +39,7 @@ struct ExploreFrameInfo {
 };
 
 // The palette entries the overlays draw in, the nearest to pure colours: the difference
-// marks (white), the outline (green), the near plane's cut (magenta) and the span rows (cyan).
+// marks and the outline (white), the near plane's cut (magenta) and the span rows (cyan).
 struct OverlayColours {
     uint8_t mark = 0, outline = 0, cut = 0, rows = 0;
 };
