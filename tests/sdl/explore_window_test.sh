@@ -46,11 +46,15 @@ shot() {
         fail "no screenshot"
 }
 
-# The number of the loop's frame a screenshot shows.
+# The number of the loop's frame a screenshot shows (the square at any angle, edge-on too),
+# into the variable named by $2.
 frame_of() {
-    "$screen_check" "$work/$1.ppm" "$texture" "$seed" 1000 >"$work/check.out" 2>&1 ||
+    "$screen_check" "$work/$1.ppm" "$texture" "$seed" 1000 any >"$work/check.out" 2>&1 ||
         fail "$1 shows no frame of the loop: $(cat "$work/check.out")"
-    sed -n 's/.*shows frame \([0-9]*\).*/\1/p' "$work/check.out"
+    local number
+    number=$(sed -n 's/.*shows frame \([0-9]*\).*/\1/p' "$work/check.out")
+    [ -n "$number" ] || fail "$1: $(cat "$work/check.out")"
+    printf -v "$2" '%s' "$number"
 }
 
 wait_title 'running'
@@ -61,13 +65,14 @@ shot paused1
 sleep 0.5
 shot paused2
 cmp -s "$work/paused1.ppm" "$work/paused2.ppm" || fail "the paused window changed"
-k=$(frame_of paused1)
+frame_of paused1 k
 title | grep -q "pass $k," || fail "the window shows frame $k, the title says: $(title)"
 
 xdotool key Right
 wait_title "pass $((k + 1)),"
 shot next
-[ "$(frame_of next)" -eq $((k + 1)) ] || fail "Right does not show frame $((k + 1))"
+frame_of next shown
+[ "$shown" -eq $((k + 1)) ] || fail "Right shows frame $shown, not $((k + 1))"
 xdotool key Left
 wait_title "pass $k,"
 shot back
