@@ -2,7 +2,7 @@
 # Explore mode in the SDL2 window, on a private Xvfb display: Space holds one frame of the
 # frame loop (two screenshots apart are the same), Right shows the loop's next frame and Left
 # the one before again, a drag turns the square by whole degrees (one per frame pixel) and the
-# title tells it, keys other than Esc and Q do not end it, a screenshot holds the outline as
+# wheel by 5 a notch, and the title tells it, keys other than Esc and Q do not end it, a screenshot holds the outline as
 # --frame --outline draws it, and Esc ends it with status 0 and nothing on stderr.
 #
 #   explore_window_test.sh TEXSPIN SCREEN_CHECK TEXTURE
@@ -95,6 +95,12 @@ wait_title "$turned"
 title | grep -q paused || fail "the drag did not leave it paused: $(title)"
 shot turned
 cmp -s "$work/paused1.ppm" "$work/turned.ppm" && fail "the drag did not turn the square"
+
+# The wheel: a notch away from the user turns it 5 degrees about z, one back turns it back.
+xdotool click 4
+wait_title "angles $ax $(((ay + 20) % 360)) $(((az + 5) % 360)),"
+xdotool click 5
+wait_title "$turned"
 
 # The outline over it, and a screenshot of what is shown: the --frame picture with --outline.
 xdotool key o

@@ -1,8 +1,8 @@
 // Explore mode on the page (?explore), in Chromium, headless, driven by playwright-core with
 // the page's clock faked: Space holds one of the native loop's frames, Right and Left step to
 // the native next and previous frames, M shows the native --mapping frames, a drag turns the
-// square by whole degrees, keys other than Esc do not end it, Esc does, and the page's
-// Explore button opens it.
+// square by whole degrees and the wheel by 5 a notch, keys other than Esc do not end it, Esc
+// does, and the page's Explore button opens it.
 //
 // Environment as tests/web/page_test.mjs: TEXSPIN_PAGE, TEXSPIN_EXE, TEXSPIN_SOURCE_DIR,
 // TEXSPIN_WORK_DIR.
@@ -203,6 +203,12 @@ describe('explore mode on the page', () => {
                      [held.angles[0], (held.angles[1] + 20) % 360, held.angles[2]]);
     assert.match(turned.text, /paused/);
     sameFrame(await canvasFrame(page), nativeFrame(turned.angles, 'exact'), 'turned');
+
+    // The wheel: a notch away from the user turns it 5 degrees about z.
+    await page.mouse.wheel(0, -100);
+    await page.clock.runFor(16);
+    assert.deepEqual((await shownState(page)).angles,
+                     [turned.angles[0], turned.angles[1], (turned.angles[2] + 5) % 360]);
 
     await page.keyboard.press('Escape');
     await page.clock.runFor(16);
