@@ -95,8 +95,8 @@ async function until(page, predicate, arg, what) {
 }
 
 // The page at the URL with its clock faked and paused: time goes on only by runFor.
-async function openPage(url) {
-  const context = await browser.newContext({ viewport: { width: 800, height: 500 } });
+async function openPage(url, { hasTouch = false } = {}) {
+  const context = await browser.newContext({ viewport: { width: 800, height: 500 }, hasTouch });
   const page = await context.newPage();
   const problems = [];
   page.on('console', (m) => {
@@ -213,6 +213,32 @@ describe('explore mode on the page', () => {
     await page.keyboard.press('Escape');
     await page.clock.runFor(16);
     assert.equal(await endedShown(page), true);
+    await closePage(opened);
+  });
+
+  test('a finger drags the square; a tap does not end explore mode', async () => {
+    const opened = await openPage(`${pageUrl}?explore&seed=7`, { hasTouch: true });
+    const { page } = opened;
+    await page.clock.runFor(16);
+    const before = await shownState(page);
+    // Chromium's own touch input, through its DevTools protocol.
+    const cdp = await opened.context.newCDPSession(page);
+    const touch = (type, x) =>
+      cdp.send('Input.dispatchTouchEvent',
+               { type, touchPoints: type === 'touchEnd' ? [] : [{ x, y: 200 }] });
+    await touch('touchStart', 400); // holds it
+    await page.clock.runFor(16);
+    const held = await shownState(page);
+    assert.match(held.text, /paused/);
+    assert.equal(held.pass, before.pass + 1, 'the pass shown when the finger came down');
+    // 38 CSS pixels across, 20 frame pixels: 20 degrees about y.
+    for (const x of [410, 420, 430, 438]) await touch('touchMove', x);
+    await touch('touchEnd');
+    await page.clock.runFor(16);
+    const after = await shownState(page);
+    assert.match(after.text, /paused/);
+    assert.deepEqual(after.angles, [held.angles[0], (held.angles[1] + 20) % 360, held.angles[2]]);
+    assert.equal(await endedShown(page), false);
     await closePage(opened);
   });
 
