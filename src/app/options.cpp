@@ -42,6 +42,15 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         },
         "draw one frame at spin angles X,Y,Z (0..360) to --output", "X,Y,Z");
     addTextOption(table, "--output", o.output, "PNG file written by --frame", "FILE");
+    addChoiceOption(table, "--mapping", o.view.mapping,
+                    {{"exact", Mapping::exact},
+                     {"affine", Mapping::affine},
+                     {"difference", Mapping::difference}},
+                    "with --frame: exact (default), affine or difference", "NAME");
+    addFlagOption(table, "--outline", o.view.outline,
+                  "with --frame: the faces' outlines and span rows drawn over it");
+    addFlagOption(table, "--explore", o.explore,
+                  "pause (Space), step (Left/Right), turn (drag, wheel), compare (M, O)");
     addFlagOption(table, "--headless", o.headless, "run the frame loop without a window");
     addWholeOption(table, "--frames", o.frames, 0, kMaxFrames,
                    "with --headless: stop after N frames");
@@ -105,6 +114,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     } else if (given("--output")) {
         return fail("--output is only used with --frame");
     }
+    if (!o.frame && (given("--mapping") || given("--outline")))
+        return fail("--mapping and --outline are only used with --frame");
+    if (o.explore && (o.frame || o.headless))
+        return fail("--explore runs in the window: not with --frame or --headless");
     if (o.headless && !given("--frames")) return fail("--headless needs --frames N");
     if (!o.headless && (given("--frames") || given("--dump")))
         return fail("--frames and --dump are only used with --headless");
