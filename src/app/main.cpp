@@ -1,6 +1,6 @@
 // texspin: a square spinning about three axes, textured with exact perspective correction.
-// The native build: options, then one frame to a file, the loop without a window, or the
-// demo in an SDL2 window.
+// The native build: options, then one frame to a file, the loop without a window, the demo in
+// the terminal, or the demo in an SDL2 window (in the terminal when no window can open).
 #include <iostream>
 
 #include "app/commands.h"
@@ -19,10 +19,12 @@ int runWindowed(const Options& options) {
     // The --record file is created before the demo starts, so a bad path stops it at once.
     RecordingPtr record;
     if (!openRecordOption(options, record)) return 2;
+    if (options.terminal) return runTerminal(options, std::move(record));
     std::string error;
     if (!startSdlVideo(error)) {
+        if (atTerminal()) return runTerminal(options, std::move(record));
         std::cerr << "texspin: no display to open a window on (" << error
-                  << "); use --headless to run without one\n";
+                  << "); use --terminal or --headless to run without one\n";
         return 1;
     }
     int status = 0;
@@ -49,11 +51,7 @@ int runWindowed(const Options& options) {
             toggleHotkeyRecording(capture, options.captureDir, options.recordFormat,
                                   recordingFps(options), std::cerr);
         };
-        FrameLoopConfig config;
-        config.textureFile = options.texture;
-        config.textureTried = options.textureTried;
-        config.seed = options.seed;
-        status = runFrameLoop(capture, config, std::cerr);
+        status = runFrameLoop(capture, frameLoopConfig(options), std::cerr);
         if (!platform.error.empty()) {
             std::cerr << "texspin: " << platform.error << "; use --headless to run without a "
                       << "window\n";
@@ -63,10 +61,7 @@ int runWindowed(const Options& options) {
         if (capture.hotkey)
             toggleHotkeyRecording(capture, options.captureDir, options.recordFormat,
                                   recordingFps(options), std::cerr);
-        if (!finishRecord(capture)) {
-            std::cerr << "texspin: " << capture.error << '\n';
-            status = 1;
-        }
+        if (!finishRecordOption(capture)) status = 1;
     }
     stopSdlVideo();
     return status;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <ostream>
+#include <set>
 
 ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                            std::ostream& err) {
@@ -24,6 +25,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         ->type_name("X,Y,Z");
     app.add_option("--output", o.output, "PNG file written by --frame")->type_name("FILE");
     app.add_flag("--headless", o.headless, "run the frame loop without a window");
+    app.add_option("--terminal", o.terminalMode,
+                   "draw in this terminal: auto, kitty, sixel, truecolor, 256, 16")
+        ->type_name("[=MODE]")
+        ->expected(0, 1);
     app.add_option("--frames", o.frames, "with --headless: stop after N frames")->type_name("N");
     app.add_option("--dump", o.dumpDir, "with --headless: write every frame as DIR/frame-NNNNN.png")
         ->type_name("DIR");
@@ -75,6 +80,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         return parsed;
     }
     o.textureGiven = app.count("--texture") > 0;
+    o.terminal = app.count("--terminal") > 0;
+    if (o.terminalMode.empty()) o.terminalMode = "auto";
+    const std::set<std::string> terminalModes{"auto", "kitty", "sixel", "truecolor", "256", "16"};
+    if (!terminalModes.count(o.terminalMode))
+        return fail("--terminal is auto, kitty, sixel, truecolor, 256 or 16, not '" +
+                    o.terminalMode + "'");
+    if (o.terminal && (app.count("--frame") || o.headless))
+        return fail("--terminal cannot be combined with --frame or --headless");
     if (app.count("--frame")) {
         o.frame = parseAngleTriple(frame);
         if (!o.frame)
@@ -100,7 +113,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
             return fail("--record-format is mkv, mp4, gif or apng, not '" + recordFormat + "'");
         o.recordFormat = *format;
     }
-    if ((o.frame || o.headless) && (app.count("--capture-dir") || app.count("--record-format")))
+    if ((o.frame || o.headless || o.terminal) &&
+        (app.count("--capture-dir") || app.count("--record-format")))
         return fail("--capture-dir and --record-format are only used in the window");
     return parsed;
 }

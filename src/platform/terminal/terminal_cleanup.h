@@ -1,0 +1,32 @@
+#pragma once
+
+#include <termios.h>
+
+#include <string>
+#include <string_view>
+
+// Putting the terminal back as it was, from any way out: the end of the demo, a suspension,
+// an error, a signal (SIGHUP, SIGTERM, a crash). One routine does it, restoreTerminal(), safe
+// to call from a signal handler: it only writes bytes prepared in advance and puts back the
+// saved termios and file status flags.
+
+// What entering the demo's screen sends: the alternate screen, the cursor hidden, autowrap
+// off, the screen cleared.
+std::string terminalEnterSequence();
+
+// What leaving sends: a half-written escape sequence or string cut off (CAN, then ST), the
+// synchronized output ended, extra (kitty's image deletion, when used) while still on the
+// alternate screen, attributes reset, autowrap on, the alternate screen left, the cursor shown.
+std::string terminalLeaveSequence(bool syncOutput, std::string_view extra);
+
+// From now on restoreTerminal() writes leave to fd and sets fd back to saved and savedFlags.
+// leave is copied (at most kMaxLeaveBytes).
+inline constexpr std::size_t kMaxLeaveBytes = 512;
+void armTerminalRestore(int fd, const termios& saved, int savedFlags, std::string_view leave);
+
+// Once per arming: the bytes are written (waiting at most about half a second in all for room,
+// and stopping at the first error), then the termios and flags are set back. Async-signal-safe.
+void restoreTerminal();
+
+// Whether a restore is armed.
+bool terminalRestoreArmed();

@@ -1,0 +1,266 @@
+#include "platform/terminal/terminal_platform.h"
+
+#include <termios.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string_view>
+
+#include "platform/clock.h"
+#include "platform/stop_signals.h"
+#include "platform/terminal/terminal_cleanup.h"
+#include "platform/terminal/terminal_signals.h"
+
+namespace {
+
+int64_t nowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               PaceClock::now().time_since_epoch())
+        .count();
+}
+
+int64_t msOf(PaceClock::time_point t) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+// Every image of ours deleted, quietly (q=2: no answer).
+constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
+
+constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+constexpr std::string_view kStatusReport = "\x1b[5n";
+constexpr std::string_view kTooSmall = "texspin: make the terminal bigger";
+
+// One centred line in place of the picture, cut to the terminal's width.
+std::string tooSmallLine(const TerminalGeometry& geometry) {
+    const int width = std::max(geometry.columns, 1);
+    const int length = std::min(width, static_cast<int>(kTooSmall.size()));
+    const int column = (width - length) / 2;
+    const int row = std::max(geometry.rows, 1) / 2;
+    std::string out = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
+    out.append(kTooSmall.substr(0, static_cast<std::size_t>(length)));
+    return out;
+}
+
+} // namespace
+
+TerminalPlatform::TerminalPlatform(const TerminalSettings& terminalSettings)
+    : settings(terminalSettings) {}
+
+TerminalPlatform::~TerminalPlatform() {
+    if (entered) leave(false);
+}
+
+void TerminalPlatform::setVideoMode(uint8_t videoMode) {
+    palette.fill(0);
+    if (videoMode == kModeGraphics) {
+        if (!entered) enter();
+        repaint = true;
+    } else if (entered) {
+        leave(!tty.gone && terminalHangupSignal() == 0);
+    }
+}
+
+void TerminalPlatform::setPalette(const Palette& newPalette) {
+    palette = newPalette;
+}
+
+uint16_t TerminalPlatform::clockMilliseconds() {
+    return timeOfDayMilliseconds();
+}
+
+void TerminalPlatform::enter() {
+    if (!openTty(tty, error)) return;
+    entered = true;
+    environment = readTerminalEnvironment();
+    installTerminalSignalHandlers();
+    takeTerminalResize();
+    takeTerminalContinue();
+    takeOver();
+    ask();
+    pacing = Pacing{};
+    const int fps = settings.fps.value_or(kDefaultFps);
+    if (fps > 0) startSelfPacing(pacing, fps);
+}
+
+// Raw mode and the demo's screen; the restore is armed before anything is changed.
+void TerminalPlatform::takeOver() {
+    const bool kitty = mode == TerminalMode::kitty;
+    armTerminalRestore(tty.fd, tty.saved, tty.savedFlags,
+                       terminalLeaveSequence(true, kitty ? kKittyDeleteAll : ""));
+    if (!setRawMode(tty)) {
+        error = "cannot put the terminal into raw mode";
+        return;
+    }
+    queueOutput(tty, terminalEnterSequence());
+    repaint = true;
+}
+
+// The questions, and the mode from their answers. A terminal that does not answer within the
+// limit is taken to answer nothing; what it says later is still read as answers.
+void TerminalPlatform::ask() {
+    geometry = readTtyGeometry(tty);
+    const bool askKitty = !settings.mode && askKittyQuery(environment);
+    queueOutput(tty, terminalQueries(askKitty, geometry.cellWidth == 0));
+    pump(nowMs() + kQueryLimitMs, false);
+    const TerminalAnswers& got = input.answers;
+    answers = got.attributes;
+    syncOutput = got.syncOutput == 1 || got.syncOutput == 2;
+    if (geometry.cellWidth == 0 && got.cellWidth > 0) {
+        geometry.cellWidth = got.cellWidth;
+        geometry.cellHeight = got.cellHeight;
+    }
+    mode = settings.mode ? *settings.mode : chooseTerminalMode(environment, got);
+    if (mode == TerminalMode::kitty)
+        armTerminalRestore(tty.fd, tty.saved, tty.savedFlags,
+                           terminalLeaveSequence(true, kKittyDeleteAll));
+}
+
+void TerminalPlatform::leave(bool waitForAnswers) {
+    entered = false;
+    if (tty.fd < 0) return;
+    if (terminalRestoreArmed() && !tty.gone) {
+        // The frame under way is cut off. Where the terminal answers, the leave is followed by
+        // one more status report, and every answer is read before the terminal goes back to
+        // its modes: an answer coming after would be echoed and typed into the shell.
+        dropOutput(tty);
+        queueOutput(tty, terminalLeaveSequence(syncOutput,
+                                               mode == TerminalMode::kitty ? kKittyDeleteAll : ""));
+        if (waitForAnswers && answers) {
+            queueOutput(tty, kStatusReport);
+            ++reportsAsked;
+        }
+        const int64_t limit = nowMs() + 500;
+        while (!tty.gone && nowMs() < limit &&
+               (!outputDone(tty) ||
+                (waitForAnswers && answers && input.answers.statusReports < reportsAsked)))
+            pump(limit, true);
+    }
+    restoreTerminal();
+    if (!tty.gone) tcflush(tty.fd, TCIFLUSH);
+    removeTerminalSignalHandlers();
+    closeTty(tty);
+}
+
+void TerminalPlatform::suspend() {
+    leave(true);
+    stopLikeSigtstp();
+    std::string reason;
+    if (!openTty(tty, reason)) {
+        error = reason;
+        return;
+    }
+    entered = true;
+    installTerminalSignalHandlers();
+    takeTerminalContinue();
+    takeTerminalResize();
+    geometry.columns = readTtyGeometry(tty).columns;
+    geometry.rows = readTtyGeometry(tty).rows;
+    takeOver();
+}
+
+void TerminalPlatform::handleSignals() {
+    if (takeTerminalResize()) {
+        const TerminalGeometry now = readTtyGeometry(tty);
+        geometry.columns = now.columns;
+        geometry.rows = now.rows;
+        if (now.cellWidth > 0) {
+            geometry.cellWidth = now.cellWidth;
+            geometry.cellHeight = now.cellHeight;
+        }
+        repaint = true;
+    }
+    if (takeTerminalContinue()) {
+        // Stopped and resumed by someone else: the shell may have changed the modes meanwhile.
+        if (!setRawMode(tty)) error = "cannot put the terminal into raw mode";
+        queueOutput(tty, terminalEnterSequence());
+        repaint = true;
+    }
+    if (input.suspend || takeTerminalSuspend()) {
+        input.suspend = false;
+        takeTerminalSuspend();
+        suspend();
+    }
+}
+
+bool TerminalPlatform::stop() const {
+    return input.keystroke || tty.gone || !error.empty() || terminalHangupSignal() != 0 ||
+           stopSignalReceived() != 0;
+}
+
+bool TerminalPlatform::ready(int64_t now) const {
+    if (!outputDone(tty)) return false;
+    if (!answers || input.answers.statusReports >= reportsAsked) return true;
+    return now - flightSentMs >= kFrameAnswerLimitMs;
+}
+
+// Writes and reads until untilMs, or until there is something to act on: a keystroke, a
+// signal, the terminal gone, or (returnWhenReady) the terminal ready for the next frame.
+void TerminalPlatform::pump(int64_t untilMs, bool returnWhenReady) {
+    uint8_t buffer[4096];
+    for (;;) {
+        const bool writing = !outputDone(tty);
+        writeSome(tty);
+        if (writing && outputDone(tty)) flightSentMs = nowMs();
+        for (std::size_t n; (n = readSome(tty, buffer, sizeof buffer)) > 0;)
+            feedTerminalInput(input, buffer, n, nowMs());
+        const int64_t now = nowMs();
+        settleTerminalInput(input, now);
+        if (stop() || input.suspend) return;
+        if (returnWhenReady && ready(now)) return;
+        if (now >= untilMs) return;
+        int64_t wait = untilMs - now;
+        if (input.state != TerminalInput::State::ground) wait = std::min<int64_t>(wait, 20);
+        if (answers && outputDone(tty) && input.answers.statusReports < reportsAsked)
+            wait = std::min<int64_t>(wait, flightSentMs + kFrameAnswerLimitMs - now + 1);
+        waitTty(tty, static_cast<int>(std::clamp<int64_t>(wait, 0, 100)));
+        if (tty.gone) return;
+    }
+}
+
+void TerminalPlatform::presentFrame(const BackBuffer& frame) {
+    ++presented;
+    if (!entered || stop()) return;
+    handleSignals();
+    if (!entered || stop()) return;
+    const PresentPlan plan = planPresent(pacing, PaceClock::now());
+    if (plan.present) pump(msOf(plan.at), false);
+    if (stop() || input.suspend) return;
+    if (plan.present && ready(nowMs())) sendFrame(frame);
+    pump(nowMs(), false);
+}
+
+void TerminalPlatform::sendFrame(const BackBuffer& frame) {
+    frameBytes.clear();
+    if (syncOutput) frameBytes += kSyncBegin;
+    if (repaint) {
+        frameBytes += "\x1b[0m\x1b[2J";
+        if (mode == TerminalMode::kitty) frameBytes += kKittyDeleteAll;
+    }
+    const bool wasRepaint = repaint;
+    if (repaint) {
+        resetTerminalEncoder(encoder, mode, layoutTerminalPicture(mode, geometry));
+        repaint = false;
+    }
+    if (encoder.layout.tooSmall) {
+        if (!wasRepaint) return; // the line is up already
+        frameBytes += tooSmallLine(geometry);
+    } else {
+        encodeTerminalFrame(encoder, frame, palette, frameBytes);
+    }
+    if (syncOutput) frameBytes += kSyncEnd;
+    if (answers) {
+        frameBytes += kStatusReport;
+        ++reportsAsked;
+    }
+    queueOutput(tty, frameBytes);
+    ++shown;
+}
+
+bool TerminalPlatform::keyWaiting() {
+    if (entered) {
+        pump(nowMs(), false);
+        handleSignals();
+    }
+    return stop();
+}
