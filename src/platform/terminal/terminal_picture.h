@@ -24,16 +24,26 @@ struct TerminalGeometry {
 // Cells are 0-based, the top left one (0, 0). Image modes also get the picture's size in
 // pixels. A terminal too small for a picture shows one centred line instead (tooSmall).
 struct TerminalLayout {
-    int column = 0;  // first cell column of the picture
-    int row = 0;     // first cell row
-    int columns = 0; // cells across
-    int rows = 0;    // cells down
-    int pixelWidth = 0;  // image modes: the picture's size in pixels
+    int column = 0;     // first cell column of the picture
+    int row = 0;        // first cell row
+    int columns = 0;    // cells across
+    int rows = 0;       // cells down
+    int pixelWidth = 0; // image modes: the picture's size in pixels
     int pixelHeight = 0;
     bool tooSmall = false;
     TerminalGeometry geometry; // the screen it was laid out for
 };
 
+// The smallest terminal that gets a picture; below it the layout is tooSmall.
+inline constexpr int kMinTerminalColumns = 20;
+inline constexpr int kMinTerminalRows = 8;
+
+// Character modes: the largest 4:3 picture of whole cells (with unknown cell sizes, cells
+// twice as tall as wide), centred. Kitty: the same cells; the image is sent at their size in
+// pixels (8 x 16 pixel cells assumed when unknown). Sixel: the picture's height in pixels is a
+// multiple of 6 (whole sixel bands) and its width 4:3 of that, rounded; its cells are those it
+// covers, and the bottom row is left free, so that the cursor moved below the image never
+// scrolls the screen.
 TerminalLayout layoutTerminalPicture(TerminalMode mode, const TerminalGeometry& geometry);
 
 // What the encoder keeps from one frame to the next: the cells last sent (character modes
@@ -41,9 +51,12 @@ TerminalLayout layoutTerminalPicture(TerminalMode mode, const TerminalGeometry& 
 struct TerminalEncoder {
     TerminalMode mode = TerminalMode::truecolor;
     TerminalLayout layout;
-    bool repaint = true;             // the next frame is sent whole (start, resize, resume)
-    std::vector<uint32_t> lastCells; // character modes: per cell, what it shows now
-    uint32_t kittyImage = 0;         // kitty: the id of the image on screen (0: none)
+    bool repaint = true; // the next frame is sent whole (start, resize, resume)
+    // Character modes: per cell, what it shows now, as two entries: the upper colour
+    // (foreground), then the lower one (background); 0x00RRGGBB in 24-bit colour, else the
+    // colour's index.
+    std::vector<uint32_t> lastCells;
+    uint32_t kittyImage = 0; // kitty: the id of the image on screen (0: none)
 };
 
 // Starts over for a mode and layout: the next frame repaints everything.
@@ -53,5 +66,12 @@ void resetTerminalEncoder(TerminalEncoder& encoder, TerminalMode mode,
 // Appends to out the bytes that bring the screen from what it shows to this frame (with the
 // palette's colours), and remembers what it then shows. Cursor moves are absolute; nothing
 // else of the terminal's state (modes, cursor visibility) is changed.
-void encodeTerminalFrame(TerminalEncoder& encoder, const BackBuffer& frame,
-                         const Palette& palette, std::string& out);
+// A repaint first resets the attributes and erases the screen (the letterbox bars get the
+// terminal's own background); every frame that sends anything ends with the attributes reset
+// (SGR 0). A tooSmall layout gets nothing.
+void encodeTerminalFrame(TerminalEncoder& encoder, const BackBuffer& frame, const Palette& palette,
+                         std::string& out);
+
+// The bytes that delete every image the kitty mode may have put on the screen (for the
+// cleanup; a constant string, so it may be written from a signal handler).
+const char* kittyDeleteSequence();
