@@ -23,13 +23,10 @@ int64_t msOf(PaceClock::time_point t) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
-// Every image of ours deleted, quietly (q=2: no answer).
-constexpr std::string_view kKittyDeleteAll = "\x1b_Ga=d,d=A,q=2\x1b\\";
-
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kStatusReport = "\x1b[5n";
-constexpr std::string_view kTooSmall = "texspin: make the terminal bigger";
+constexpr std::string_view kTooSmall = "terminal too small";
 
 // One centred line in place of the picture, cut to the terminal's width.
 std::string tooSmallLine(const TerminalGeometry& geometry) {
@@ -87,7 +84,7 @@ void TerminalPlatform::enter() {
 void TerminalPlatform::takeOver() {
     const bool kitty = mode == TerminalMode::kitty;
     armTerminalRestore(tty.fd, tty.saved, tty.savedFlags,
-                       terminalLeaveSequence(true, kitty ? kKittyDeleteAll : ""));
+                       terminalLeaveSequence(true, kitty ? kittyDeleteSequence() : ""));
     if (!setRawMode(tty)) {
         error = "cannot put the terminal into raw mode";
         return;
@@ -113,7 +110,7 @@ void TerminalPlatform::ask() {
     mode = settings.mode ? *settings.mode : chooseTerminalMode(environment, got);
     if (mode == TerminalMode::kitty)
         armTerminalRestore(tty.fd, tty.saved, tty.savedFlags,
-                           terminalLeaveSequence(true, kKittyDeleteAll));
+                           terminalLeaveSequence(true, kittyDeleteSequence()));
 }
 
 void TerminalPlatform::leave(bool waitForAnswers) {
@@ -125,7 +122,7 @@ void TerminalPlatform::leave(bool waitForAnswers) {
         // its modes: an answer coming after would be echoed and typed into the shell.
         dropOutput(tty);
         queueOutput(tty, terminalLeaveSequence(syncOutput,
-                                               mode == TerminalMode::kitty ? kKittyDeleteAll : ""));
+                                               mode == TerminalMode::kitty ? kittyDeleteSequence() : ""));
         if (waitForAnswers && answers) {
             queueOutput(tty, kStatusReport);
             ++reportsAsked;
@@ -233,17 +230,17 @@ void TerminalPlatform::presentFrame(const BackBuffer& frame) {
 void TerminalPlatform::sendFrame(const BackBuffer& frame) {
     frameBytes.clear();
     if (syncOutput) frameBytes += kSyncBegin;
-    if (repaint) {
-        frameBytes += "\x1b[0m\x1b[2J";
-        if (mode == TerminalMode::kitty) frameBytes += kKittyDeleteAll;
-    }
     const bool wasRepaint = repaint;
     if (repaint) {
+        // The encoder's repaint clears the screen; the images of a kitty layout before are
+        // deleted first.
+        if (mode == TerminalMode::kitty) frameBytes += kittyDeleteSequence();
         resetTerminalEncoder(encoder, mode, layoutTerminalPicture(mode, geometry));
         repaint = false;
     }
     if (encoder.layout.tooSmall) {
         if (!wasRepaint) return; // the line is up already
+        frameBytes += "\x1b[0m\x1b[2J";
         frameBytes += tooSmallLine(geometry);
     } else {
         encodeTerminalFrame(encoder, frame, palette, frameBytes);
