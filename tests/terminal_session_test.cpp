@@ -38,8 +38,7 @@ TerminalInput feed(const std::vector<std::string>& reads) {
     TerminalInput input;
     int64_t now = 0;
     for (const std::string& chunk : reads) {
-        feedTerminalInput(input, reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(),
-                          now);
+        feedTerminalInput(input, reinterpret_cast<const uint8_t*>(chunk.data()), chunk.size(), now);
         now += 5;
         settleTerminalInput(input, now);
     }
@@ -58,14 +57,23 @@ TEST(TerminalInput, AnswersAreParsedOutAndNeverCountAsKeys) {
         {"status report", {"\x1b[0n"}, false, 1},
         {"status report, byte by byte", bytewise("\x1b[0n\x1b[0n"), false, 2},
         {"xterm vt340: sync 0, sixel", {xtermVt340}, false, 0, true, true, false, 0},
-        {"split across reads", {"\x1b[?2026;0", "$y\x1b[?63;1;2;", "4;6c"}, false, 0, true, true,
-         false, 0},
-        {"plain xterm: no sixel", {"\x1b[?2;3S\x1b[?1;3S\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
-         false, 0, true, false},
+        {"split across reads",
+         {"\x1b[?2026;0", "$y\x1b[?63;1;2;", "4;6c"},
+         false,
+         0,
+         true,
+         true,
+         false,
+         0},
+        {"plain xterm: no sixel",
+         {"\x1b[?2;3S\x1b[?1;3S\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c"},
+         false,
+         0,
+         true,
+         false},
         {"tmux", {"\x1b[8;30;100t\x1b[?1;2c"}, false, 0, true, false},
         {"kitty OK, then DA1", {"\x1b_Gi=31;OK\x1b\\\x1b[?62;c"}, false, 0, true, false, true},
-        {"kitty OK split at the ST", {"\x1b_Gi=31;O", "K\x1b", "\\"}, false, 0, false, false,
-         true},
+        {"kitty OK split at the ST", {"\x1b_Gi=31;O", "K\x1b", "\\"}, false, 0, false, false, true},
         {"kitty refuses", {"\x1b_Gi=31;ENOTSUPPORTED:no\x1b\\"}, false},
         {"cell size", {"\x1b[6;17;8t"}, false, 0, false, false, false, -1, 8, 17},
         {"synchronized output", {"\x1b[?2026;2$y"}, false, 0, false, false, false, 2},

@@ -28,11 +28,11 @@ struct Rgb {
 // The standard xterm colours, written out here on their own.
 Rgb xtermColour(int index) {
     static const int system[16][3] = {
-        {0, 0, 0},       {205, 0, 0},   {0, 205, 0},   {205, 205, 0}, {0, 0, 238},   {205, 0, 205},
-        {0, 205, 205},   {229, 229, 229}, {127, 127, 127}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
-        {92, 92, 255},   {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
-    if (index < 16) return {double(system[index][0]), double(system[index][1]),
-                            double(system[index][2])};
+        {0, 0, 0},     {205, 0, 0},     {0, 205, 0},     {205, 205, 0},  {0, 0, 238}, {205, 0, 205},
+        {0, 205, 205}, {229, 229, 229}, {127, 127, 127}, {255, 0, 0},    {0, 255, 0}, {255, 255, 0},
+        {92, 92, 255}, {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+    if (index < 16)
+        return {double(system[index][0]), double(system[index][1]), double(system[index][2])};
     if (index < 232) {
         const int levels[6] = {0, 95, 135, 175, 215, 255};
         const int k = index - 16;
@@ -69,17 +69,25 @@ std::vector<std::vector<Cell>> parseCapture(const std::string& path) {
                 std::vector<int> p;
                 std::stringstream ss(line.substr(i + 2, end - i - 2));
                 std::string item;
-                while (std::getline(ss, item, ';')) p.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
+                while (std::getline(ss, item, ';'))
+                    p.push_back(item.empty() ? 0 : std::atoi(item.c_str()));
                 if (p.empty()) p.push_back(0);
                 for (std::size_t k = 0; k < p.size(); ++k) {
                     const int v = p[k];
-                    if (v == 0) fg = bg = -1;
-                    else if (v == 39) fg = -1;
-                    else if (v == 49) bg = -1;
-                    else if (v >= 30 && v <= 37) fg = v - 30;
-                    else if (v >= 90 && v <= 97) fg = v - 90 + 8;
-                    else if (v >= 40 && v <= 47) bg = v - 40;
-                    else if (v >= 100 && v <= 107) bg = v - 100 + 8;
+                    if (v == 0)
+                        fg = bg = -1;
+                    else if (v == 39)
+                        fg = -1;
+                    else if (v == 49)
+                        bg = -1;
+                    else if (v >= 30 && v <= 37)
+                        fg = v - 30;
+                    else if (v >= 90 && v <= 97)
+                        fg = v - 90 + 8;
+                    else if (v >= 40 && v <= 47)
+                        bg = v - 40;
+                    else if (v >= 100 && v <= 107)
+                        bg = v - 100 + 8;
                     else if ((v == 38 || v == 48) && k + 1 < p.size()) {
                         int& which = v == 38 ? fg : bg;
                         Rgb& rgb = v == 38 ? fgRgb : bgRgb;
@@ -206,7 +214,8 @@ int main(int argc, char** argv) {
                 for (int half = 0; half < 2; ++half) {
                     const double y0 = 200.0 * (2 * r + half) / (2 * layout.rows);
                     const double y1 = 200.0 * (2 * r + half + 1) / (2 * layout.rows);
-                    const Rgb want = average(recorder.frames[pass], recorder.palette, x0, x1, y0, y1);
+                    const Rgb want =
+                        average(recorder.frames[pass], recorder.palette, x0, x1, y0, y1);
                     // The upper half block shows the foreground above, the background below;
                     // a space the background in both.
                     const bool upper = cell.text == "\xe2\x96\x80";

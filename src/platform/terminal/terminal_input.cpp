@@ -35,6 +35,7 @@ void finishCsi(TerminalInput& input, std::string_view params, char final) {
     case 'c':
         if (!params.empty() && params[0] == '?') {
             a.attributes = true;
+            ++a.attributeReports;
             const int n = parameters(params, p, 32);
             for (int k = 1; k < n; ++k) // the first is the terminal's class
                 if (p[k] == 4) a.sixel = true;

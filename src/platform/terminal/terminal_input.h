@@ -14,12 +14,13 @@
 // sequence is a keystroke: a letter, Ctrl+C (0x03), Escape, an arrow or function key. Ctrl+Z
 // (0x1a) asks for a suspension instead.
 struct TerminalAnswers {
-    int statusReports = 0;   // CSI 0 n answers counted
-    bool attributes = false; // a primary device attributes answer (CSI ? ... c) came
-    bool sixel = false;      // ... with parameter 4
-    bool kitty = false;      // the kitty graphics query was answered OK
-    int syncOutput = -1;     // DECRQM 2026: 1 or 2 (has it), 0 or 4 (has not), -1 no answer
-    int cellWidth = 0;       // from CSI 6 ; height ; width t, in pixels
+    int statusReports = 0;    // CSI 0 n answers counted
+    bool attributes = false;  // a primary device attributes answer (CSI ? ... c) came
+    int attributeReports = 0; // how many
+    bool sixel = false;       // ... with parameter 4
+    bool kitty = false;       // the kitty graphics query was answered OK
+    int syncOutput = -1;      // DECRQM 2026: 1 or 2 (has it), 0 or 4 (has not), -1 no answer
+    int cellWidth = 0;        // from CSI 6 ; height ; width t, in pixels
     int cellHeight = 0;
 };
 

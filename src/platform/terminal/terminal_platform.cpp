@@ -117,21 +117,27 @@ void TerminalPlatform::leave(bool waitForAnswers) {
     entered = false;
     if (tty.fd < 0) return;
     if (terminalRestoreArmed() && !tty.gone) {
-        // The frame under way is cut off. Where the terminal answers, the leave is followed by
-        // one more status report, and every answer is read before the terminal goes back to
-        // its modes: an answer coming after would be echoed and typed into the shell.
+        // The frame under way is cut off, with what the kernel still holds of it. Where the
+        // terminal answers, the leave is followed by one more attributes query, whose answer
+        // comes after those of every status report before: the terminal goes back to its
+        // modes only once they are all read, since an answer coming later would be echoed
+        // and typed into the shell.
         dropOutput(tty);
-        queueOutput(tty, terminalLeaveSequence(syncOutput,
-                                               mode == TerminalMode::kitty ? kittyDeleteSequence() : ""));
-        if (waitForAnswers && answers) {
-            queueOutput(tty, kStatusReport);
-            ++reportsAsked;
+        tcflush(tty.fd, TCOFLUSH);
+        queueOutput(tty, terminalLeaveSequence(
+                             syncOutput, mode == TerminalMode::kitty ? kittyDeleteSequence() : ""));
+        const int attributes = input.answers.attributeReports;
+        const bool waitForLast = waitForAnswers && answers;
+        if (waitForLast) queueOutput(tty, "\x1b[c");
+        const int64_t limit = nowMs() + kLeaveLimitMs;
+        for (;;) {
+            exchange();
+            const int64_t now = nowMs();
+            const bool done =
+                outputDone(tty) && (!waitForLast || input.answers.attributeReports > attributes);
+            if (done || tty.gone || now >= limit) break;
+            waitTty(tty, static_cast<int>(std::min<int64_t>(limit - now, 50)));
         }
-        const int64_t limit = nowMs() + 500;
-        while (!tty.gone && nowMs() < limit &&
-               (!outputDone(tty) ||
-                (waitForAnswers && answers && input.answers.statusReports < reportsAsked)))
-            pump(limit, true);
     }
     restoreTerminal();
     if (!tty.gone) tcflush(tty.fd, TCIFLUSH);
@@ -191,18 +197,23 @@ bool TerminalPlatform::ready(int64_t now) const {
     return now - flightSentMs >= kFrameAnswerLimitMs;
 }
 
+// One round: writes what the terminal takes, reads what it sent.
+void TerminalPlatform::exchange() {
+    const bool writing = !outputDone(tty);
+    writeSome(tty);
+    if (writing && outputDone(tty)) flightSentMs = nowMs();
+    uint8_t buffer[4096];
+    for (std::size_t n; (n = readSome(tty, buffer, sizeof buffer)) > 0;)
+        feedTerminalInput(input, buffer, n, nowMs());
+    settleTerminalInput(input, nowMs());
+}
+
 // Writes and reads until untilMs, or until there is something to act on: a keystroke, a
 // signal, the terminal gone, or (returnWhenReady) the terminal ready for the next frame.
 void TerminalPlatform::pump(int64_t untilMs, bool returnWhenReady) {
-    uint8_t buffer[4096];
     for (;;) {
-        const bool writing = !outputDone(tty);
-        writeSome(tty);
-        if (writing && outputDone(tty)) flightSentMs = nowMs();
-        for (std::size_t n; (n = readSome(tty, buffer, sizeof buffer)) > 0;)
-            feedTerminalInput(input, buffer, n, nowMs());
+        exchange();
         const int64_t now = nowMs();
-        settleTerminalInput(input, now);
         if (stop() || input.suspend) return;
         if (returnWhenReady && ready(now)) return;
         if (now >= untilMs) return;

@@ -20,6 +20,8 @@ struct TerminalSettings {
 // is waited for before the next frame goes anyway.
 inline constexpr int kQueryLimitMs = 300;
 inline constexpr int kFrameAnswerLimitMs = 1000;
+// How long the end waits for the terminal to take the last bytes and answer the last question.
+inline constexpr int kLeaveLimitMs = 500;
 
 // The demo drawn in the terminal it runs in. The graphics mode takes over the terminal (the
 // alternate screen, the cursor hidden, raw mode) and the text mode gives it back as it was.
@@ -66,6 +68,7 @@ struct TerminalPlatform final : Platform {
     void ask();
     void suspend();
     void handleSignals();
+    void exchange();
     void pump(int64_t untilMs, bool returnWhenReady);
     bool ready(int64_t nowMs) const;
     bool stop() const;
