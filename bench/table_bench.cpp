@@ -18,6 +18,7 @@
 
 #include "app/commands.h"
 #include "app/options.h"
+#include "bench_timing.h"
 #include "display/back_buffer.h"
 #include "display/pcx.h"
 #include "driver/frame_loop.h"
@@ -29,6 +30,7 @@
 #include "render/planes.h"
 #include "render/renderer.h"
 #include "render/spans.h"
+#include "terminal_bench.h"
 
 namespace {
 
@@ -36,33 +38,10 @@ const std::string kAsset = std::string(TEXSPIN_SOURCE_DIR) + "/assets/s_brivel.p
 
 using Clock = std::chrono::steady_clock;
 
-// Keeps the compiler from dropping or moving the work that wrote *p.
-void consume(const void* p) {
-    asm volatile("" : : "r"(p) : "memory");
-}
-
 uint64_t checksum(const BackBuffer& frame) {
     uint64_t h = 0xcbf29ce484222325ull;
     for (uint8_t b : frame) h = (h ^ b) * 0x100000001b3ull;
     return h;
-}
-
-// Runs the contenders in turn, rounds times, and gives each one's median seconds per round.
-std::vector<double> medians(const std::vector<std::function<void()>>& contenders, int rounds) {
-    std::vector<std::vector<double>> times(contenders.size());
-    for (auto& c : contenders) c(); // warm up
-    for (int r = 0; r < rounds; ++r)
-        for (std::size_t i = 0; i < contenders.size(); ++i) {
-            const auto t0 = Clock::now();
-            contenders[i]();
-            times[i].push_back(std::chrono::duration<double>(Clock::now() - t0).count());
-        }
-    std::vector<double> out;
-    for (auto& t : times) {
-        std::sort(t.begin(), t.end());
-        out.push_back(t[t.size() / 2]);
-    }
-    return out;
 }
 
 // One face as the span filler sees it: the edge tables and the planes.
@@ -150,9 +129,18 @@ std::string ratio(double r) {
 
 } // namespace
 
-// With the argument "spans", only the span table (for profiling).
+// With the argument "spans", only the span table (for profiling); with "terminal", only the
+// terminal's.
 int main(int argc, char** argv) {
     const bool spansOnly = argc > 1 && std::string(argv[1]) == "spans";
+#ifdef TEXSPIN_TERMINAL_BENCH
+    if (argc > 1 && std::string(argv[1]) == "terminal") {
+        uint64_t sink = 0;
+        printTerminalTable(sink);
+        std::printf("\n(checksum %016llx)\n", static_cast<unsigned long long>(sink));
+        return 0;
+    }
+#endif
     auto b = std::make_unique<Bench>();
     buildAngleTables(b->tables);
     if (loadPcxTexture(kAsset.c_str(), b->texture) != 1 ||
@@ -268,6 +256,10 @@ int main(int argc, char** argv) {
     row("frame, stepping loops only", frameTimes[1] * 1e6 / 2000,
         ratio(frameTimes[1] / frameTimes[2]).c_str());
     row("floor: clear + copy of the frame", frameTimes[2] * 1e6 / 2000, ratio(1.0).c_str());
+
+#ifdef TEXSPIN_TERMINAL_BENCH
+    printTerminalTable(b->sink);
+#endif
 
     // The headless loop, as `texspin --headless --seed 7` runs it.
     char dir[] = "/tmp/texspin-bench-XXXXXX";

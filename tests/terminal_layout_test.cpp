@@ -31,6 +31,7 @@ TEST(TerminalLayout, LetterboxesTheFourByThreePicture) {
         // Sixel: whole bands of six rows, the bottom row kept free.
         {TerminalMode::sixel, {100, 50, 8, 17}, {0, 6, 100, 36, 800, 600, false}},
         {TerminalMode::sixel, {80, 25, 10, 20}, {8, 0, 64, 24, 640, 480, false}},
+        {TerminalMode::sixel, {160, 50, 10, 20}, {30, 5, 100, 38, 1000, 750, false}},
         // Too small for a picture, down to nothing at all and below.
         {cells, {19, 24, 0, 0}, {0, 0, 0, 0, 0, 0, true}},
         {cells, {80, 7, 0, 0}, {0, 0, 0, 0, 0, 0, true}},
@@ -47,7 +48,7 @@ TEST(TerminalLayout, LetterboxesTheFourByThreePicture) {
         // Cell sizes past belief count as unknown.
         {TerminalMode::sixel,
          {30000, 30000, 100000, 1},
-         {14880, 14954, 240, 90, 1920, 1440, false}},
+         {14937, 14976, 125, 47, 1000, 750, false}},
     };
     for (const LayoutCase& c : cases) {
         const TerminalLayout got = layoutTerminalPicture(c.mode, c.geometry);

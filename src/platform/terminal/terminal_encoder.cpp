@@ -11,9 +11,29 @@ void resetTerminalEncoder(TerminalEncoder& encoder, TerminalMode mode,
     encoder.lastCells.clear();
 }
 
+namespace {
+
+// Far beyond any layout's picture: a layout made by hand with sizes past these gets nothing
+// rather than gigabytes.
+constexpr int kMaxCells = 4096;
+constexpr int kMaxPixels = 4096;
+
+bool drawable(const TerminalEncoder& encoder) {
+    const TerminalLayout& l = encoder.layout;
+    if (l.tooSmall || l.columns <= 0 || l.rows <= 0 || l.columns > kMaxCells ||
+        l.rows > kMaxCells || l.row < 0 || l.column < 0)
+        return false;
+    if (encoder.mode == TerminalMode::kitty || encoder.mode == TerminalMode::sixel)
+        return l.pixelWidth > 0 && l.pixelHeight > 0 && l.pixelWidth <= kMaxPixels &&
+               l.pixelHeight <= kMaxPixels;
+    return true;
+}
+
+} // namespace
+
 void encodeTerminalFrame(TerminalEncoder& encoder, const BackBuffer& frame, const Palette& palette,
                          std::string& out) {
-    if (encoder.layout.tooSmall || encoder.layout.columns <= 0 || encoder.layout.rows <= 0) return;
+    if (!drawable(encoder)) return;
     switch (encoder.mode) {
     case TerminalMode::kitty:
         encodeTerminalKitty(encoder, frame, palette, out);

@@ -11,6 +11,9 @@ constexpr int64_t kMaxCellColumns = 1280;
 constexpr int64_t kMaxCellRows = 480;
 constexpr int64_t kMaxPixelWidth = 1920;
 constexpr int64_t kMaxPixelHeight = 1440;
+// xterm refuses a sixel image larger than 1000 x 1000 pixels (its default maxGraphicSize).
+constexpr int64_t kMaxSixelWidth = 1000;
+constexpr int64_t kMaxSixelHeight = 750;
 // Cells assumed by the image modes when the terminal does not tell their size (VGA's text
 // cell).
 constexpr int64_t kDefaultCellWidth = 8;
@@ -48,6 +51,9 @@ TerminalLayout layoutTerminalPicture(TerminalMode mode, const TerminalGeometry& 
     if (!image) {
         areaWidth = std::min(areaWidth, kMaxCellColumns * cw);
         areaHeight = std::min(areaHeight, kMaxCellRows * ch);
+    } else if (mode == TerminalMode::sixel) {
+        areaWidth = std::min(areaWidth, kMaxSixelWidth);
+        areaHeight = std::min(areaHeight, kMaxSixelHeight);
     } else {
         areaWidth = std::min(areaWidth, kMaxPixelWidth);
         areaHeight = std::min(areaHeight, kMaxPixelHeight);

@@ -43,7 +43,7 @@ inline constexpr int kMinTerminalRows = 8;
 // pixels (8 x 16 pixel cells assumed when unknown). Sixel: the picture's height in pixels is a
 // multiple of 6 (whole sixel bands) and its width 4:3 of that, rounded; its cells are those it
 // covers, and the bottom row is left free, so that the cursor moved below the image never
-// scrolls the screen.
+// scrolls the screen; it is at most 1000 x 750 pixels (xterm refuses images over 1000 x 1000).
 TerminalLayout layoutTerminalPicture(TerminalMode mode, const TerminalGeometry& geometry);
 
 // What the encoder keeps from one frame to the next: the cells last sent (character modes
