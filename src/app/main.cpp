@@ -15,7 +15,9 @@
 
 namespace {
 
-int runWindowed(const Options& options) {
+// The demo: in the terminal when asked for, else in a window, else (no display) in the
+// terminal the program runs in, when there is one.
+int runDemo(const Options& options) {
     // The --record file is created before the demo starts, so a bad path stops it at once.
     RecordingPtr record;
     if (!openRecordOption(options, record)) return 2;
@@ -80,7 +82,7 @@ int main(int argc, char** argv) {
     options.textureTried = texture.tried;
     if (options.frame) return runFrameCommand(options);
     installStopSignalHandlers();
-    const int status = options.headless ? runHeadless(options) : runWindowed(options);
+    const int status = options.headless ? runHeadless(options) : runDemo(options);
     if (const int signal = stopSignalReceived()) endWithSignal(signal);
     return status;
 }

@@ -47,6 +47,10 @@ class Terminal:
         environment = dict(os.environ)
         environment.pop("DISPLAY", None)
         environment.pop("WAYLAND_DISPLAY", None)
+        # Under AddressSanitizer freed memory is held back (256 MB by default) before reuse,
+        # which would look like growth; a small hold-back still shows real growth.
+        asan = environment.get("ASAN_OPTIONS", "")
+        environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "quarantine_size_mb=8"
         environment.update(env or {})
         environment = {k: v for k, v in environment.items() if v is not None}
         pid, fd = pty.fork()
