@@ -272,6 +272,19 @@ TEST(TerminalCleanup, TheLeaveSequenceRestoresEveryModeWhateverWasCutOff) {
     }
 }
 
+TEST(TerminalCleanup, WithoutAnAlternateScreenThePictureIsClearedAway) {
+    // The Linux console draws on its one screen: what the demo drew there is cleared.
+    Screen screen;
+    vterm_screen_enable_altscreen(screen.screen, 0);
+    screen.write(terminalEnterSequence());
+    screen.write("\x1b[3;1H\x1b[48;2;200;0;0m picture");
+    screen.write(terminalLeaveSequence(false, "", true));
+    for (int r = 0; r < screen.rows; ++r) EXPECT_EQ(screen.row(r), std::string(20, ' '));
+    EXPECT_TRUE(screen.cursorVisible);
+    const VTermScreenCell cell = screen.cell(2, 3);
+    EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+}
+
 TEST(TerminalCleanup, TheRestoreRoutinePutsBackModesAndFlagsOfARealTerminal) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);

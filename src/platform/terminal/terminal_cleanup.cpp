@@ -52,7 +52,7 @@ std::string terminalEnterSequence() {
            "\x1b[0m\x1b[2J";
 }
 
-std::string terminalLeaveSequence(bool syncOutput, std::string_view extra) {
+std::string terminalLeaveSequence(bool syncOutput, std::string_view extra, bool clearScreen) {
     std::string out = "\x18\x1b\\"; // CAN ends any sequence under way; ST any string
     if (syncOutput) out += "\x1b[?2026l";
     out += extra;
@@ -60,6 +60,7 @@ std::string terminalLeaveSequence(bool syncOutput, std::string_view extra) {
            "\x1b[?7h"
            "\x1b[?1049l"
            "\x1b[?25h";
+    if (clearScreen) out += "\x1b[H\x1b[2J";
     return out;
 }
 

@@ -17,7 +17,10 @@ std::string terminalEnterSequence();
 // What leaving sends: a half-written escape sequence or string cut off (CAN, then ST), the
 // synchronized output ended, extra (kitty's image deletion, when used) while still on the
 // alternate screen, attributes reset, autowrap on, the alternate screen left, the cursor shown.
-std::string terminalLeaveSequence(bool syncOutput, std::string_view extra);
+// clearScreen (for terminals without an alternate screen, like the Linux console) then clears
+// the screen, so that no picture is left under the shell's prompt.
+std::string terminalLeaveSequence(bool syncOutput, std::string_view extra,
+                                  bool clearScreen = false);
 
 // From now on restoreTerminal() writes leave to fd and sets fd back to saved and savedFlags.
 // leave is copied (at most kMaxLeaveBytes).

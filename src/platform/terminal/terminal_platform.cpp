@@ -82,9 +82,7 @@ void TerminalPlatform::enter() {
 
 // Raw mode and the demo's screen; the restore is armed before anything is changed.
 void TerminalPlatform::takeOver() {
-    const bool kitty = mode == TerminalMode::kitty;
-    armTerminalRestore(tty.fd, tty.saved, tty.savedFlags,
-                       terminalLeaveSequence(true, kitty ? kittyDeleteSequence() : ""));
+    armTerminalRestore(tty.fd, tty.saved, tty.savedFlags, leaveSequence(true));
     if (!setRawMode(tty)) {
         error = "cannot put the terminal into raw mode";
         return;
@@ -99,7 +97,9 @@ void TerminalPlatform::ask() {
     geometry = readTtyGeometry(tty);
     const bool askKitty = !settings.mode && askKittyQuery(environment);
     queueOutput(tty, terminalQueries(askKitty, geometry.cellWidth == 0));
+    asking = true;
     pump(nowMs() + kQueryLimitMs, false);
+    asking = false;
     const TerminalAnswers& got = input.answers;
     answers = got.attributes;
     syncOutput = got.syncOutput == 1 || got.syncOutput == 2;
@@ -108,9 +108,14 @@ void TerminalPlatform::ask() {
         geometry.cellHeight = got.cellHeight;
     }
     mode = settings.mode ? *settings.mode : chooseTerminalMode(environment, got);
-    if (mode == TerminalMode::kitty)
-        armTerminalRestore(tty.fd, tty.saved, tty.savedFlags,
-                           terminalLeaveSequence(true, kittyDeleteSequence()));
+    armTerminalRestore(tty.fd, tty.saved, tty.savedFlags, leaveSequence(true));
+}
+
+// What leaving this terminal sends: kitty's images deleted where they may be up; the Linux
+// console, which has no alternate screen, cleared.
+std::string TerminalPlatform::leaveSequence(bool sync) const {
+    return terminalLeaveSequence(sync, mode == TerminalMode::kitty ? kittyDeleteSequence() : "",
+                                 environment.term == "linux");
 }
 
 void TerminalPlatform::leave(bool waitForAnswers) {
@@ -124,8 +129,7 @@ void TerminalPlatform::leave(bool waitForAnswers) {
         // and typed into the shell.
         dropOutput(tty);
         tcflush(tty.fd, TCOFLUSH);
-        queueOutput(tty, terminalLeaveSequence(
-                             syncOutput, mode == TerminalMode::kitty ? kittyDeleteSequence() : ""));
+        queueOutput(tty, leaveSequence(syncOutput));
         const int attributes = input.answers.attributeReports;
         const bool waitForLast = waitForAnswers && answers;
         if (waitForLast) queueOutput(tty, "\x1b[c");
@@ -216,6 +220,7 @@ void TerminalPlatform::pump(int64_t untilMs, bool returnWhenReady) {
         const int64_t now = nowMs();
         if (stop() || input.suspend) return;
         if (returnWhenReady && ready(now)) return;
+        if (asking && input.answers.attributes) return; // the last answer is in
         if (now >= untilMs) return;
         int64_t wait = untilMs - now;
         if (input.state != TerminalInput::State::ground) wait = std::min<int64_t>(wait, 20);

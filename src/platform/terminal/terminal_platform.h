@@ -51,6 +51,7 @@ struct TerminalPlatform final : Platform {
     Palette palette{};
     Pacing pacing;
     bool entered = false;
+    bool asking = false;      // the questions are out; their last answer ends the wait
     bool answers = false;     // the terminal answered the attributes query: it answers reports
     bool syncOutput = false;  // it has synchronized output (mode 2026)
     bool repaint = true;      // the next frame clears the screen and is laid out anew
@@ -64,6 +65,7 @@ struct TerminalPlatform final : Platform {
   private:
     void enter();
     void leave(bool waitForAnswers);
+    std::string leaveSequence(bool sync) const;
     void takeOver();
     void ask();
     void suspend();
