@@ -295,6 +295,33 @@ def signal_ends(sig, name):
         t.close()
 
 
+def stopped_and_continued():
+    """Stopped from outside (SIGSTOP) while the modes are changed under it: SIGCONT takes the
+    terminal over again, in raw mode, with the picture repainted."""
+    t = Terminal(demo())
+    try:
+        wait_started(t)
+        t.pump(0.5)
+        os.kill(t.pid, signal.SIGSTOP)
+        os.waitpid(t.pid, os.WUNTRACED)
+        termios.tcsetattr(t.fd, termios.TCSANOW, t.saved)  # as a shell would leave them
+        entered = t.output.count(b"\x1b[?1049h")
+        os.kill(t.pid, signal.SIGCONT)
+        end = time.monotonic() + 10
+        while time.monotonic() < end and t.output.count(b"\x1b[?1049h") == entered:
+            t.pump(0.05)
+        check(t.output.count(b"\x1b[?1049h") > entered, "SIGCONT: the screen was not taken again")
+        t.pump(0.3)
+        lflag = termios.tcgetattr(t.fd)[3]
+        check(not lflag & (termios.ICANON | termios.ECHO), "SIGCONT: not in raw mode again")
+        t.send(b"q")
+        check(t.wait_exit(10) is not None, "SIGCONT: a key did not end it")
+        check(t.left() and t.modes_restored(), "SIGCONT: the terminal was not put back")
+    finally:
+        t.kill()
+        t.close()
+
+
 def tiny_and_storms():
     t = Terminal(demo(), rows=1, columns=1)
     try:
@@ -359,7 +386,7 @@ for case in (slow_terminal, never_answers, late_answers_are_no_keys, master_clos
              lambda: signal_ends(signal.SIGHUP, "SIGHUP"),
              lambda: signal_ends(signal.SIGTERM, "SIGTERM"),
              lambda: signal_ends(signal.SIGABRT, "SIGABRT"),
-             tiny_and_storms, odd_environments, no_window_at_a_terminal):
+             stopped_and_continued, tiny_and_storms, odd_environments, no_window_at_a_terminal):
     case()
 
 if failures:
