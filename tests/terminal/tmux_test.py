@@ -5,11 +5,15 @@ same seed, a resize, Ctrl+Z and fg, and a key and Ctrl+C ending it with the term
     tmux_test.py TEXSPIN CELL_CHECK TEXTURE WORKDIR
 """
 import os
+import shutil
 import subprocess
 import sys
 import time
 
 texspin, cell_check, texture, workdir = sys.argv[1:5]
+if not shutil.which("tmux"):
+    print("tmux is not installed: skipped")
+    sys.exit(77)
 os.makedirs(workdir, exist_ok=True)
 socket = f"texspin-test-{os.getpid()}"
 SEED = "7"
