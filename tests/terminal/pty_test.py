@@ -159,10 +159,16 @@ class Terminal:
         return b"\x1b[?1049h" in self.output
 
     def left(self):
-        """The end of what it wrote puts the terminal back: alternate screen left, cursor on."""
-        last = self.output.rfind(b"\x1b[?1049l")
-        return last >= 0 and b"\x1b[?25h" in self.output[last:] and \
-            self.output.rfind(b"\x1b[?7h") > self.output.rfind(b"\x1b[?7l")
+        """The end of what it wrote puts the terminal back, once: the alternate screen left,
+        then only the cursor shown (the console cleared) and the last question, whose answer
+        it waits for."""
+        out = bytes(self.output)
+        last = out.rfind(b"\x1b[?1049l")
+        tail = out[last + len(b"\x1b[?1049l"):] if last >= 0 else b""
+        return (last >= 0 and out.count(b"\x18\x1b\\") == 1 and
+                tail in (b"\x1b[?25h", b"\x1b[?25h\x1b[c", b"\x1b[?25h\x1b[H\x1b[2J",
+                         b"\x1b[?25h\x1b[H\x1b[2J\x1b[c") and
+                out.rfind(b"\x1b[?7h") > out.rfind(b"\x1b[?7l"))
 
     def close(self):
         try:

@@ -21,6 +21,7 @@ struct RestoreState {
 
 RestoreState state;
 volatile std::sig_atomic_t armed = 0;
+volatile std::sig_atomic_t leaveWritten = 0;
 
 // Writes as much as the terminal takes, waiting a bounded time for room: a terminal that
 // stopped reading (or vanished) must not keep the program from ending.
@@ -71,6 +72,7 @@ void armTerminalRestore(int fd, const termios& saved, int savedFlags, std::strin
     state.savedFlags = savedFlags;
     state.length = leave.size() < kMaxLeaveBytes ? leave.size() : kMaxLeaveBytes;
     std::memcpy(state.leave, leave.data(), state.length);
+    leaveWritten = 0;
     armed = 1;
 }
 
@@ -78,10 +80,14 @@ void restoreTerminal() {
     if (!armed) return;
     armed = 0;
     const int savedErrno = errno;
-    writeBounded(state.fd, state.leave, state.length);
+    if (!leaveWritten) writeBounded(state.fd, state.leave, state.length);
     tcsetattr(state.fd, TCSANOW, &state.saved);
     fcntl(state.fd, F_SETFL, state.savedFlags);
     errno = savedErrno;
+}
+
+void terminalLeaveWritten() {
+    leaveWritten = 1;
 }
 
 bool terminalRestoreArmed() {

@@ -31,5 +31,9 @@ void armTerminalRestore(int fd, const termios& saved, int savedFlags, std::strin
 // and stopping at the first error), then the termios and flags are set back. Async-signal-safe.
 void restoreTerminal();
 
+// The leave bytes have been written already (by the normal way out, which waits for the
+// terminal to take them): the restore then only puts back the modes and flags.
+void terminalLeaveWritten();
+
 // Whether a restore is armed.
 bool terminalRestoreArmed();

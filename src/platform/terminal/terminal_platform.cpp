@@ -130,6 +130,7 @@ void TerminalPlatform::leave(bool waitForAnswers) {
         dropOutput(tty);
         tcflush(tty.fd, TCOFLUSH);
         queueOutput(tty, leaveSequence(syncOutput));
+        const std::size_t leaveEnd = tty.pending.size();
         const int attributes = input.answers.attributeReports;
         const bool waitForLast = waitForAnswers && answers;
         if (waitForLast) queueOutput(tty, "\x1b[c");
@@ -142,6 +143,8 @@ void TerminalPlatform::leave(bool waitForAnswers) {
             if (done || tty.gone || now >= limit) break;
             waitTty(tty, static_cast<int>(std::min<int64_t>(limit - now, 50)));
         }
+        // All of it taken: the restore need not send it again.
+        if (!tty.gone && (outputDone(tty) || tty.written >= leaveEnd)) terminalLeaveWritten();
     }
     restoreTerminal();
     if (!tty.gone) tcflush(tty.fd, TCIFLUSH);
