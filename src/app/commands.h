@@ -2,10 +2,21 @@
 
 #include "app/options.h"
 #include "capture/recording.h"
+#include "driver/frame_loop.h"
+
+struct CapturePlatform;
 
 // The program's three ways to run; each returns the process exit status.
 int runFrameCommand(const Options& options); // one frame to a PNG file
 int runHeadless(const Options& options);     // the frame loop without a window
+// The demo in the terminal the program runs in, recording to record when there is one.
+int runTerminal(const Options& options, RecordingPtr record);
+
+// Standard input and output are a terminal: where the demo goes when no window can open.
+bool atTerminal();
+
+// The frame loop's settings from the options: the texture, the places tried, the seed.
+FrameLoopConfig frameLoopConfig(const Options& options);
 
 // The frame rate of recordings: the pacing asked for, else the 70 Hz of mode 13h.
 int recordingFps(const Options& options);
@@ -13,3 +24,6 @@ int recordingFps(const Options& options);
 // Creates the --record file, when one is asked for, before the run starts, so that a bad path
 // stops the program at once. False after one line on stderr.
 bool openRecordOption(const Options& options, RecordingPtr& record);
+
+// Finishes the --record file of a run, if any; false after one line on stderr.
+bool finishRecordOption(CapturePlatform& capture);

@@ -51,22 +51,29 @@ int runHeadless(const Options& options) {
     const bool writes = !options.dumpDir.empty() || !options.record.empty();
     ProgressPlatform progress(capture, options.frames,
                               writes && isatty(STDERR_FILENO) ? &std::cerr : nullptr);
-    FrameLoopConfig config;
-    config.textureFile = options.texture;
-    config.textureTried = options.textureTried;
-    config.seed = options.seed;
-    runFrameLoop(progress, config, std::cerr);
+    runFrameLoop(progress, frameLoopConfig(options), std::cerr);
     finishProgress(progress);
     int status = 0;
     if (!platform.error.empty()) {
         std::cerr << "texspin: " << platform.error << '\n';
         status = 1;
     }
-    if (!finishRecord(capture)) {
-        std::cerr << "texspin: " << capture.error << '\n';
-        status = 1;
-    }
+    if (!finishRecordOption(capture)) status = 1;
     return status;
+}
+
+FrameLoopConfig frameLoopConfig(const Options& options) {
+    FrameLoopConfig config;
+    config.textureFile = options.texture;
+    config.textureTried = options.textureTried;
+    config.seed = options.seed;
+    return config;
+}
+
+bool finishRecordOption(CapturePlatform& capture) {
+    if (finishRecord(capture)) return true;
+    std::cerr << "texspin: " << capture.error << '\n';
+    return false;
 }
 
 int recordingFps(const Options& options) {

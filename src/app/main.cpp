@@ -1,6 +1,6 @@
 // texspin: a square spinning about three axes, textured with exact perspective correction.
-// The native build: options, then one frame to a file, the loop without a window, or the
-// demo in an SDL2 window.
+// The native build: options, then one frame to a file, the loop without a window, the demo in
+// the terminal, or the demo in an SDL2 window (in the terminal when no window can open).
 #include <iostream>
 
 #include "app/commands.h"
@@ -16,14 +16,18 @@
 
 namespace {
 
-int runWindowed(const Options& options) {
+// The demo: in the terminal when asked for, else in a window, else (no display) in the
+// terminal the program runs in, when there is one.
+int runDemo(const Options& options) {
     // The --record file is created before the demo starts, so a bad path stops it at once.
     RecordingPtr record;
     if (!openRecordOption(options, record)) return 2;
+    if (options.terminal) return runTerminal(options, std::move(record));
     std::string error;
     if (!startSdlVideo(error)) {
+        if (atTerminal()) return runTerminal(options, std::move(record));
         std::cerr << "texspin: no display to open a window on (" << error
-                  << "); use --headless to run without one\n";
+                  << "); use --terminal or --headless to run without one\n";
         return 1;
     }
     int status = 0;
@@ -50,13 +54,9 @@ int runWindowed(const Options& options) {
             toggleHotkeyRecording(capture, options.captureDir, options.recordFormat,
                                   recordingFps(options), std::cerr);
         };
-        FrameLoopConfig config;
-        config.textureFile = options.texture;
-        config.textureTried = options.textureTried;
-        config.seed = options.seed;
-        status = options.explore
-                     ? runExploreLoop(capture, config, options.fps.value_or(70), std::cerr)
-                     : runFrameLoop(capture, config, std::cerr);
+        status = options.explore ? runExploreLoop(capture, frameLoopConfig(options),
+                                                  options.fps.value_or(70), std::cerr)
+                                 : runFrameLoop(capture, frameLoopConfig(options), std::cerr);
         if (!platform.error.empty()) {
             std::cerr << "texspin: " << platform.error << "; use --headless to run without a "
                       << "window\n";
@@ -66,10 +66,7 @@ int runWindowed(const Options& options) {
         if (capture.hotkey)
             toggleHotkeyRecording(capture, options.captureDir, options.recordFormat,
                                   recordingFps(options), std::cerr);
-        if (!finishRecord(capture)) {
-            std::cerr << "texspin: " << capture.error << '\n';
-            status = 1;
-        }
+        if (!finishRecordOption(capture)) status = 1;
     }
     stopSdlVideo();
     return status;
@@ -88,7 +85,7 @@ int main(int argc, char** argv) {
     options.textureTried = texture.tried;
     if (options.frame) return runFrameCommand(options);
     installStopSignalHandlers();
-    const int status = options.headless ? runHeadless(options) : runWindowed(options);
+    const int status = options.headless ? runHeadless(options) : runDemo(options);
     if (const int signal = stopSignalReceived()) endWithSignal(signal);
     return status;
 }

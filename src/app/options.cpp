@@ -52,6 +52,16 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     addFlagOption(table, "--explore", o.explore,
                   "pause (Space), step (Left/Right), turn (drag, wheel), compare (M, O)");
     addFlagOption(table, "--headless", o.headless, "run the frame loop without a window");
+    addChoiceOption(table, "--terminal", o.terminalMode,
+                    {{"", "auto"},
+                     {"auto", "auto"},
+                     {"kitty", "kitty"},
+                     {"sixel", "sixel"},
+                     {"truecolor", "truecolor"},
+                     {"256", "256"},
+                     {"16", "16"}},
+                    "draw in this terminal: auto, kitty, sixel, truecolor, 256, 16", "[=MODE]")
+        ->expected(0, 1);
     addWholeOption(table, "--frames", o.frames, 0, kMaxFrames,
                    "with --headless: stop after N frames");
     addTextOption(table, "--dump", o.dumpDir,
@@ -105,6 +115,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     }
     const auto given = [&table](const char* name) { return optionGiven(table, name); };
     o.textureGiven = given("--texture");
+    o.terminal = given("--terminal");
+    if (o.terminal && (o.frame || o.headless))
+        return fail("--terminal cannot be combined with --frame or --headless");
     if (o.frame) {
         if (o.output.empty()) return fail("--frame needs --output FILE.png");
         if (!endsInPng(o.output))
@@ -128,7 +141,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
             return fail("--record FILE must end in one of " + std::string(kRecordExtensions) +
                         ", not '" + o.record + "'");
     }
-    if ((o.frame || o.headless) && (given("--capture-dir") || given("--record-format")))
+    if ((o.frame || o.headless || o.terminal) &&
+        (given("--capture-dir") || given("--record-format")))
         return fail("--capture-dir and --record-format are only used in the window");
     return parsed;
 }

@@ -45,6 +45,11 @@ struct Options {
     std::optional<int> fps; // passes per second (none: 70); 0 runs unpaced
     Scaler scaler = Scaler::sharp;
 
+    // The demo in the terminal it runs in: --terminal[=MODE], MODE auto (the best the
+    // terminal has), kitty, sixel, truecolor, 256 or 16.
+    bool terminal = false;
+    std::string terminalMode = "auto";
+
     // Capture: --record FILE in the window or headless (the format from the extension); the
     // window's screenshot and recording keys save into --capture-dir, recording as
     // --record-format.

@@ -116,6 +116,10 @@ void encodeTerminalSixel(const TerminalLayout& layout, const BackBuffer& frame,
                 appendDecimal(out, percent[expand6To8(palette[3 * c + 1] & 63)]);
                 out += ';';
                 appendDecimal(out, percent[expand6To8(palette[3 * c + 2] & 63)]);
+                // xterm defines the register but keeps drawing in the one selected before:
+                // select it again.
+                out += '#';
+                appendDecimal(out, c);
             }
             if (first[c] > 0) appendRun(out, '?', first[c]);
             uint8_t* row = bits.data() + std::size_t{c} * width;

@@ -1,0 +1,47 @@
+// texspin --terminal[=MODE]: the demo drawn in the terminal the program runs in; also where a
+// run without a display goes when it is at a terminal.
+#include <unistd.h>
+
+#include <csignal>
+#include <iostream>
+#include <sstream>
+
+#include "app/commands.h"
+#include "capture/capture_platform.h"
+#include "driver/frame_loop.h"
+#include "platform/stop_signals.h"
+#include "platform/terminal/terminal_platform.h"
+#include "platform/terminal/terminal_signals.h"
+
+bool atTerminal() {
+    return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+int runTerminal(const Options& options, RecordingPtr record) {
+    TerminalSettings settings;
+    settings.mode = terminalModeNamed(options.terminalMode);
+    settings.fps = options.fps;
+    int status = 0;
+    // What the loop has to say (a texture warning) would land on the demo's screen and be
+    // gone with it: it is told once the terminal is back.
+    std::ostringstream told;
+    {
+        TerminalPlatform platform(settings);
+        CapturePlatform capture(platform);
+        capture.record = std::move(record);
+        status = runFrameLoop(capture, frameLoopConfig(options), told);
+        platform.setVideoMode(kModeText); // when the loop ended before the terminal was left
+        std::cerr << told.str();
+        if (!platform.error.empty()) {
+            std::cerr << "texspin: " << platform.error << '\n';
+            status = 1;
+        } else if (platform.tty.gone && terminalHangupSignal() == 0) {
+            std::cerr << "texspin: the terminal went away\n";
+            status = 1;
+        }
+        if (!finishRecordOption(capture)) status = 1;
+    }
+    // The connection dropped: the program ends as the hangup would have ended it.
+    if (terminalHangupSignal() != 0 && stopSignalReceived() == 0) endWithSignal(SIGHUP);
+    return status;
+}

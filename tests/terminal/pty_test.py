@@ -1,0 +1,400 @@
+#!/usr/bin/env python3
+"""The demo on pseudo-terminals that this test plays the terminal of: a slow one, one that never
+answers, one that vanishes, one of 1 x 1 cells, one resized over and over, and signals.
+
+    pty_test.py TEXSPIN TEXTURE WORKDIR
+"""
+import errno
+import fcntl
+import os
+import pty
+import re
+import select
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import time
+
+texspin, texture, workdir = sys.argv[1:4]
+os.makedirs(workdir, exist_ok=True)
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print(f"FAIL: {message}", file=sys.stderr)
+    return condition
+
+
+def set_size(fd, rows, columns):
+    fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
+
+
+class Terminal:
+    """A pseudo-terminal with texspin on its other side. The test reads what it writes, at a
+    given rate, and answers its questions the way a terminal does, or not at all."""
+
+    def __init__(self, args, rows=30, columns=100, env=None, answers=True, rate=None):
+        self.answers = answers
+        self.rate = rate  # bytes per second read, None: as fast as it comes
+        self.output = bytearray()
+        self.read_total = 0
+        self.reports = 0
+        self.status = None
+        environment = dict(os.environ)
+        environment.pop("DISPLAY", None)
+        environment.pop("WAYLAND_DISPLAY", None)
+        # Under AddressSanitizer freed memory is held back (256 MB by default) before reuse,
+        # which would look like growth; a small hold-back still shows real growth.
+        asan = environment.get("ASAN_OPTIONS", "")
+        environment["ASAN_OPTIONS"] = (asan + ":" if asan else "") + "quarantine_size_mb=8"
+        environment.update(env or {})
+        environment = {k: v for k, v in environment.items() if v is not None}
+        pid, fd = pty.fork()
+        if pid == 0:
+            try:
+                os.execve(texspin, [texspin, *args], environment)
+            finally:
+                os._exit(127)
+        self.pid, self.fd = pid, fd
+        set_size(fd, rows, columns)
+        os.set_blocking(fd, False)
+        self.saved = termios.tcgetattr(fd)
+        self.scanned = 0
+
+    def _answer(self):
+        # Questions in what has come since the last look, each answered once; the last three
+        # bytes may be the start of one and are looked at again.
+        text = bytes(self.output[self.scanned:])
+        reply = b""
+        end = 0
+        for m in re.finditer(rb"\x1b\[5n|\x1b\[c", text):
+            end = m.end()
+            if m.group() == b"\x1b[5n":
+                self.reports += 1
+                reply += b"\x1b[0n"
+            else:
+                reply += b"\x1b[?62;22c"
+        self.scanned += max(end, len(text) - 3)
+        if reply and self.answers:
+            try:
+                os.write(self.fd, reply)
+            except OSError:
+                pass
+
+    def pump(self, seconds):
+        """Reads (at the rate given) for that long, or until the program ends."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            if self.poll_exit():
+                self._drain()
+                return
+            chunk = 65536
+            if self.rate:
+                chunk = max(1, int(self.rate * 0.01))
+            ready, _, _ = select.select([self.fd], [], [], 0.01)
+            if ready:
+                try:
+                    data = os.read(self.fd, chunk)
+                except OSError as e:
+                    if e.errno in (errno.EIO, errno.EAGAIN):
+                        data = b""
+                    else:
+                        raise
+                self.output += data
+                self.read_total += len(data)
+                self._answer()
+            if self.rate:
+                time.sleep(0.01)
+
+    def _drain(self):
+        while True:
+            try:
+                data = os.read(self.fd, 65536)
+            except OSError:
+                return
+            if not data:
+                return
+            self.output += data
+
+    def poll_exit(self):
+        if self.status is None:
+            pid, status = os.waitpid(self.pid, os.WNOHANG)
+            if pid:
+                self.status = status
+        return self.status is not None
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def wait_exit(self, seconds):
+        """Keeps reading until the program ends; the time it took, or None."""
+        start = time.monotonic()
+        while time.monotonic() - start < seconds:
+            self.pump(0.02)
+            if self.poll_exit():
+                return time.monotonic() - start
+        return None
+
+    def kill(self):
+        if not self.poll_exit():
+            os.kill(self.pid, signal.SIGKILL)
+            os.waitpid(self.pid, 0)
+
+    def rss_kb(self):
+        with open(f"/proc/{self.pid}/status") as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
+    def modes_restored(self):
+        now = termios.tcgetattr(self.fd)
+        return now[:4] == self.saved[:4]
+
+    def started(self):
+        return b"\x1b[?1049h" in self.output
+
+    def left(self):
+        """The end of what it wrote puts the terminal back, once: the alternate screen left,
+        then only the cursor shown (the console cleared) and the last question, whose answer
+        it waits for."""
+        out = bytes(self.output)
+        last = out.rfind(b"\x1b[?1049l")
+        tail = out[last + len(b"\x1b[?1049l"):] if last >= 0 else b""
+        return (last >= 0 and out.count(b"\x18\x1b\\") == 1 and
+                tail in (b"\x1b[?25h", b"\x1b[?25h\x1b[c", b"\x1b[?25h\x1b[H\x1b[2J",
+                         b"\x1b[?25h\x1b[H\x1b[2J\x1b[c") and
+                out.rfind(b"\x1b[?7h") > out.rfind(b"\x1b[?7l"))
+
+    def close(self):
+        try:
+            os.close(self.fd)
+        except OSError:
+            pass
+
+
+def demo(*extra):
+    return ["--terminal=truecolor", "--seed", "7", "--texture", texture, *extra]
+
+
+def frames_recorded(path):
+    out = subprocess.run(["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                          "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path],
+                         capture_output=True, text=True).stdout.strip()
+    return int(out) if out.isdigit() else -1
+
+
+def wait_started(t, seconds=20):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end and not t.started() and not t.poll_exit():
+        t.pump(0.05)
+    return check(t.started(), "the demo did not take over the terminal")
+
+
+def slow_terminal():
+    """100 KB/s: the demo keeps its 70 passes a second, shows fewer frames, keeps its memory,
+    and a key ends it promptly."""
+    record = os.path.join(workdir, "slow.mkv")
+    t = Terminal(demo("--record", record), rate=100_000)
+    try:
+        wait_started(t)
+        start = time.monotonic()
+        t.pump(2.0)
+        rss_early = t.rss_kb()
+        t.pump(4.0)
+        rss_late = t.rss_kb()
+        elapsed = time.monotonic() - start
+        shown = t.reports
+        t.send(b"q")
+        took = t.wait_exit(10)
+        check(took is not None, "slow: a key did not end it")
+        print(f"slow: {shown} frames shown in {elapsed:.1f} s, read {t.read_total} bytes, "
+              f"RSS {rss_early} -> {rss_late} kB, key to exit {took and round(took, 3)} s")
+        check(took is not None and took < 0.5, f"slow: a key took {took} s to end it")
+        check(rss_late - rss_early < 8000, f"slow: memory grew {rss_early} -> {rss_late} kB")
+        check(os.WIFEXITED(t.status) and os.WEXITSTATUS(t.status) == 0, "slow: exit status")
+        check(t.modes_restored(), "slow: termios not restored")
+        passes = frames_recorded(record)
+        print(f"slow: {passes} passes recorded, {shown} frames shown")
+        check(passes >= 0.5 * 70 * elapsed, f"slow: only {passes} passes in {elapsed:.1f} s")
+        check(shown < passes / 2, f"slow: {shown} frames shown of {passes} passes")
+        check(shown >= 2, "slow: nothing shown")
+    finally:
+        t.kill()
+        t.close()
+
+
+def never_answers():
+    """A terminal that answers nothing: it starts after the short wait, frames go out paced by
+    writability alone, a key ends it."""
+    t = Terminal(demo(), answers=False)
+    try:
+        wait_started(t)
+        t.pump(1.5)
+        frames = t.output.count(b"\x1b[0m")
+        check(frames > 5, f"never answers: only {frames} frame ends in 1.5 s")
+        t.send(b"q")
+        took = t.wait_exit(10)
+        check(took is not None and took < 2.0, f"never answers: a key took {took} s")
+        check(t.left(), "never answers: the terminal was not put back")
+        check(t.modes_restored(), "never answers: termios not restored")
+    finally:
+        t.kill()
+        t.close()
+
+
+def late_answers_are_no_keys():
+    """Answers coming after the questions' time limit are still answers, not keys."""
+    t = Terminal(demo(), answers=False)
+    try:
+        wait_started(t)
+        t.pump(0.8)  # past the questions' time limit
+        t.send(b"\x1b[?62;4;22c\x1b[0n\x1b[0n\x1b_Gi=31;OK\x1b\\\x1b[6;17;8t")
+        t.pump(1.0)
+        check(not t.poll_exit(), "late answers ended the demo as if they were keys")
+        t.send(b"\x1b[B")  # an arrow key
+        check(t.wait_exit(10) is not None, "late answers: a key did not end it")
+    finally:
+        t.kill()
+        t.close()
+
+
+def master_closed():
+    t = Terminal(demo())
+    try:
+        wait_started(t)
+        t.pump(0.5)
+        t.close()
+        start = time.monotonic()
+        while time.monotonic() - start < 10 and not t.poll_exit():
+            time.sleep(0.02)
+        took = time.monotonic() - start
+        check(t.poll_exit(), "master closed: the program hangs")
+        print(f"master closed: ended after {took:.3f} s")
+    finally:
+        t.kill()
+
+
+def signal_ends(sig, name):
+    t = Terminal(demo())
+    try:
+        wait_started(t)
+        t.pump(0.5)
+        os.kill(t.pid, sig)
+        took = t.wait_exit(10)
+        check(took is not None, f"{name}: the program did not end")
+        check(t.left(), f"{name}: the terminal was not put back")
+        check(t.modes_restored(), f"{name}: termios not restored")
+        if sig == signal.SIGABRT:
+            # Ended by the signal (or, under the sanitizers, by their report).
+            check(os.WIFSIGNALED(t.status) or os.WEXITSTATUS(t.status) != 0,
+                  f"{name}: ended normally")
+        else:
+            check(os.WIFSIGNALED(t.status) and os.WTERMSIG(t.status) == sig,
+                  f"{name}: not ended by the signal ({t.status})")
+    finally:
+        t.kill()
+        t.close()
+
+
+def stopped_and_continued():
+    """Stopped from outside (SIGSTOP) while the modes are changed under it: SIGCONT takes the
+    terminal over again, in raw mode, with the picture repainted."""
+    t = Terminal(demo())
+    try:
+        wait_started(t)
+        t.pump(0.5)
+        os.kill(t.pid, signal.SIGSTOP)
+        os.waitpid(t.pid, os.WUNTRACED)
+        termios.tcsetattr(t.fd, termios.TCSANOW, t.saved)  # as a shell would leave them
+        entered = t.output.count(b"\x1b[?1049h")
+        os.kill(t.pid, signal.SIGCONT)
+        end = time.monotonic() + 10
+        while time.monotonic() < end and t.output.count(b"\x1b[?1049h") == entered:
+            t.pump(0.05)
+        check(t.output.count(b"\x1b[?1049h") > entered, "SIGCONT: the screen was not taken again")
+        t.pump(0.3)
+        lflag = termios.tcgetattr(t.fd)[3]
+        check(not lflag & (termios.ICANON | termios.ECHO), "SIGCONT: not in raw mode again")
+        t.send(b"q")
+        check(t.wait_exit(10) is not None, "SIGCONT: a key did not end it")
+        check(t.left() and t.modes_restored(), "SIGCONT: the terminal was not put back")
+    finally:
+        t.kill()
+        t.close()
+
+
+def tiny_and_storms():
+    t = Terminal(demo(), rows=1, columns=1)
+    try:
+        wait_started(t)
+        t.pump(0.5)
+        check(not t.poll_exit(), "1 x 1: the program ended")
+        # A storm of sizes, the smallest and large ones among them.
+        sizes = [(1, 1), (8, 20), (200, 600), (3, 500), (500, 3), (24, 80), (50, 160)]
+        for k in range(300):
+            rows, columns = sizes[k % len(sizes)]
+            set_size(t.fd, rows, columns)
+            if k % 10 == 0:
+                t.pump(0.01)
+        t.pump(1.0)
+        check(not t.poll_exit(), "resize storm: the program ended")
+        t.send(b" ")
+        took = t.wait_exit(10)
+        check(took is not None, "resize storm: a key did not end it")
+        check(os.WIFEXITED(t.status) and os.WEXITSTATUS(t.status) == 0,
+              f"resize storm: exit status {t.status}")
+        check(t.left() and t.modes_restored(), "resize storm: the terminal was not put back")
+    finally:
+        t.kill()
+        t.close()
+
+
+def odd_environments():
+    for term in (None, "", "unknown-terminal-xyz", "dumb", "linux"):
+        t = Terminal(["--terminal", "--seed", "7", "--texture", texture], env={"TERM": term})
+        try:
+            wait_started(t)
+            t.pump(0.5)
+            t.send(b"q")
+            took = t.wait_exit(10)
+            check(took is not None and os.WIFEXITED(t.status) and os.WEXITSTATUS(t.status) == 0,
+                  f"TERM={term!r}: did not end cleanly ({t.status})")
+            check(t.left() and t.modes_restored(), f"TERM={term!r}: not put back")
+        finally:
+            t.kill()
+            t.close()
+
+
+def no_window_at_a_terminal():
+    """Without a display, at a terminal the demo runs in it by itself; elsewhere the hint."""
+    t = Terminal(["--seed", "7", "--texture", texture], env={"SDL_VIDEODRIVER": None})
+    try:
+        wait_started(t)
+        t.send(b"q")
+        check(t.wait_exit(10) is not None, "fallback: a key did not end it")
+        check(os.WIFEXITED(t.status) and os.WEXITSTATUS(t.status) == 0, "fallback: exit status")
+    finally:
+        t.kill()
+        t.close()
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    result = subprocess.run([texspin, "--texture", texture], env=env, stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=30)
+    check(result.returncode == 1 and "--terminal" in result.stderr and
+          "--headless" in result.stderr, f"no terminal: {result.returncode} {result.stderr!r}")
+
+
+for case in (slow_terminal, never_answers, late_answers_are_no_keys, master_closed,
+             lambda: signal_ends(signal.SIGHUP, "SIGHUP"),
+             lambda: signal_ends(signal.SIGTERM, "SIGTERM"),
+             lambda: signal_ends(signal.SIGABRT, "SIGABRT"),
+             stopped_and_continued, tiny_and_storms, odd_environments, no_window_at_a_terminal):
+    case()
+
+if failures:
+    sys.exit(1)
+print("pty: all checks passed")

@@ -1,0 +1,166 @@
+#!/usr/bin/env python3
+"""The demo in a real tmux: the character modes' cells against the area-averaged frames of the
+same seed, a resize, Ctrl+Z and fg, and a key and Ctrl+C ending it with the terminal as it was.
+
+    tmux_test.py TEXSPIN CELL_CHECK TEXTURE WORKDIR
+"""
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+texspin, cell_check, texture, workdir = sys.argv[1:5]
+if not shutil.which("tmux"):
+    print("tmux is not installed: skipped")
+    sys.exit(77)
+os.makedirs(workdir, exist_ok=True)
+socket = f"texspin-test-{os.getpid()}"
+SEED = "7"
+failures = []
+
+
+def tmux(*args, check=True):
+    return subprocess.run(["tmux", "-L", socket, "-f", "/dev/null", *args], check=check,
+                          capture_output=True, text=True).stdout
+
+
+def display(fmt):
+    return tmux("display-message", "-p", "-t", "t", fmt).strip()
+
+
+def pane_text():
+    return tmux("capture-pane", "-p", "-t", "t")
+
+
+def wait_for(what, predicate, timeout=20):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return True
+        time.sleep(0.05)
+    failures.append(f"timed out waiting for {what}")
+    print(f"FAIL: timed out waiting for {what}\n{pane_text()}", file=sys.stderr)
+    return False
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print(f"FAIL: {message}", file=sys.stderr)
+
+
+def type_line(line):
+    tmux("send-keys", "-t", "t", "-l", line)
+    tmux("send-keys", "-t", "t", "Enter")
+
+
+def prompt_count():
+    return pane_text().count("PROMPT$")
+
+
+def run_shell_command(line):
+    before = prompt_count()
+    type_line(line)
+    wait_for(f"the prompt after {line!r}", lambda: prompt_count() > before)
+
+
+def check_cells(mode, columns, rows, label):
+    """Captures the pane until it shows a whole frame of the run (one between two frames)."""
+    for attempt in range(10):
+        capture = os.path.join(workdir, f"capture-{mode}-{label}.txt")
+        with open(capture, "w") as f:
+            f.write(tmux("capture-pane", "-e", "-p", "-t", "t"))
+        result = subprocess.run([cell_check, texture, SEED, mode, str(columns), str(rows),
+                                 capture, "400"], capture_output=True, text=True)
+        if result.returncode == 0:
+            print(f"{mode} {label}: {result.stdout.strip()}")
+            return
+        time.sleep(0.1)
+    check(False, f"{mode} {label}: no pass matches the cells: {result.stdout.strip()}")
+
+
+def terminal_state():
+    return display("#{alternate_on} #{cursor_flag} #{wrap_flag}")
+
+
+def start_demo(mode, extra=""):
+    type_line(f"{texspin} --terminal={mode} --seed {SEED} --fps 5 --texture {texture} {extra}")
+    wait_for(f"the {mode} demo's screen", lambda: terminal_state() == "1 0 0")
+
+
+def check_ended(how, status):
+    wait_for(f"the prompt after {how}", lambda: terminal_state() == "1 1 1" or
+             (terminal_state() == "0 1 1" and pane_text().rstrip().endswith("PROMPT$")))
+    check(terminal_state() == "0 1 1", f"{how}: modes not back: {terminal_state()}")
+    run_shell_command("echo EXIT=$?")
+    check(f"EXIT={status}" in pane_text(), f"{how}: exit status not {status}")
+    run_shell_command(f"stty -a > {workdir}/stty-after.txt")
+    with open(f"{workdir}/stty-before.txt") as a, open(f"{workdir}/stty-after.txt") as b:
+        check(a.read() == b.read(), f"{how}: stty -a differs from before")
+    text = pane_text()
+    check("[0n" not in text and "^[" not in text and "\x1b" not in text,
+          f"{how}: answers leaked into the shell:\n{text}")
+    type_line("clear")
+    wait_for("the cleared pane", lambda: pane_text().strip() == "PROMPT$")
+
+
+try:
+    env_shell = "env -i PATH=/usr/bin:/bin HOME=/tmp TERM=screen PS1='PROMPT$ ' " \
+                "bash --norc --noprofile"
+    tmux("new-session", "-d", "-s", "t", "-x", "100", "-y", "30", env_shell)
+    wait_for("the shell", lambda: "PROMPT$" in pane_text())
+    run_shell_command(f"stty -a > {workdir}/stty-before.txt")
+
+    # 24-bit colour: the picture, a resize, a suspension and a key.
+    start_demo("truecolor")
+    check_cells("truecolor", 100, 30, "start")
+    tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
+    time.sleep(0.5)
+    check_cells("truecolor", 60, 20, "resized")
+    tmux("resize-window", "-t", "t", "-x", "12", "-y", "4")
+    wait_for("the line asking for a bigger terminal",
+             lambda: "terminal too" in pane_text())
+    tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
+    time.sleep(0.5)
+    check_cells("truecolor", 100, 30, "grown again")
+
+    tmux("send-keys", "-t", "t", "C-z")
+    wait_for("the suspension", lambda: "Stopped" in pane_text() and
+             terminal_state() == "0 1 1")
+    run_shell_command(f"stty -a > {workdir}/stty-after.txt")
+    with open(f"{workdir}/stty-before.txt") as a, open(f"{workdir}/stty-after.txt") as b:
+        check(a.read() == b.read(), "Ctrl+Z: stty -a differs from before")
+    type_line("fg")
+    wait_for("the demo again after fg", lambda: terminal_state() == "1 0 0")
+    time.sleep(0.5)
+    check_cells("truecolor", 100, 30, "after fg")
+    tmux("send-keys", "-t", "t", "q")
+    check_ended("a key", 0)
+
+    # 256 colours, ended by Ctrl+C (a keystroke in raw mode).
+    start_demo("256")
+    check_cells("256", 100, 30, "start")
+    tmux("send-keys", "-t", "t", "C-c")
+    check_ended("Ctrl+C", 0)
+
+    # 16 colours, ended by an arrow key; the answers to the status reports are no keys.
+    start_demo("16")
+    check_cells("16", 100, 30, "start")
+    time.sleep(1.0)
+    check(terminal_state() == "1 0 0", "16: the demo ended without a key")
+    tmux("send-keys", "-t", "t", "Up")
+    check_ended("an arrow key", 0)
+
+    # Inside tmux the best mode is a character mode: TERM=screen has 16 colours.
+    type_line(f"{texspin} --terminal --seed {SEED} --fps 5 --texture {texture}")
+    wait_for("the auto demo's screen", lambda: terminal_state() == "1 0 0")
+    check_cells("16", 100, 30, "auto")
+    tmux("send-keys", "-t", "t", "x")
+    check_ended("a key (auto)", 0)
+finally:
+    tmux("kill-server", check=False)
+
+if failures:
+    sys.exit(1)
+print("tmux: all checks passed")

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The demo in xterm as a VT340 with 256 colour registers, on a private Xvfb display: --terminal
+# picks sixel by itself (the attributes answer has 4), a screenshot of the window holds a frame
+# of the run in the palette's colours, and a key ends it.
+#
+#   xterm_sixel_test.sh TEXSPIN TEXTURE PYTHON3 CHECK_SIXEL_SHOT
+# Exit status 77 (skipped) when Xvfb or xterm is not installed.
+set -u
+
+texspin=$1
+texture=$2
+python=$3
+check_shot=$4
+seed=7
+
+. "$(dirname "$0")/../sdl/xvfb.sh"
+skip_without_xvfb
+command -v xterm >/dev/null || { echo "xterm is not installed: skipped"; exit 77; }
+
+"$texspin" --headless --frames 200 --seed "$seed" --texture "$texture" --dump "$work/dump" \
+    >/dev/null || fail "the frames to compare with were not made"
+
+start_xvfb
+xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters: 256' \
+    -geometry 100x40 -e "$texspin" --terminal --seed "$seed" --fps 5 --texture "$texture" \
+    2>"$work/xterm.err" &
+texspin_pid=$!
+window=
+for _ in $(seq 200); do
+    window=$(xdotool search --class xterm 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.05
+done
+[ -n "$window" ] || fail "no xterm window"
+
+# A screenshot may catch a frame half drawn: a few are taken, one must show a whole frame.
+matched=
+for attempt in $(seq 10); do
+    sleep 0.5
+    import -window "$window" "$work/shot-$attempt.png" 2>/dev/null || continue
+    if "$python" "$check_shot" "$work/shot-$attempt.png" "$work/dump" >"$work/check.out" 2>&1; then
+        matched=$attempt
+        break
+    fi
+done
+cat "$work/check.out"
+[ -n "$matched" ] || fail "no screenshot holds a frame of the run"
+
+# xterm ignores sent events: the key goes through XTEST to the focused window.
+xdotool windowfocus --sync "$window" 2>/dev/null
+xdotool key q 2>/dev/null
+for _ in $(seq 100); do
+    kill -0 "$texspin_pid" 2>/dev/null || break
+    sleep 0.05
+done
+kill -0 "$texspin_pid" 2>/dev/null && fail "a key did not end the demo"
+wait "$texspin_pid"
+texspin_pid=
+echo "xterm sixel: passed"
