@@ -132,7 +132,7 @@ awk '/^build\/texspin \[options\]$/ { inside = 1; next } inside && /^```/ { exit
 [ -s "$work/readme-options.txt" ] || fail "the README has no list of options"
 for option in $options $shorts; do
   grep -qE -- "^ {7}(-[a-z], )?$option( |,|\$)" "$work/man.txt" || fail "the manual page does not describe $option"
-  grep -qE -- "^  (-[a-z], )?$option( |,|\$)" "$work/readme-options.txt" ||
+  grep -qE -- "^  (-[a-z], )?$option( |,|\[|\$)" "$work/readme-options.txt" ||
     fail "the README's list of options does not describe $option"
 done
 for status in 0 1 2 '128\+N'; do
