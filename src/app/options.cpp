@@ -50,6 +50,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     app.add_option("--scaler", scaler, "sharp (default), nearest or integer")
         ->type_name("NAME")
         ->check(CLI::IsMember({"sharp", "nearest", "integer"}).description(""));
+    const std::map<std::string, VideoPath> videoPaths{
+        {"auto", VideoPath::automatic}, {"gpu", VideoPath::gpu}, {"cpu", VideoPath::cpu}};
+    std::string video = "auto";
+    app.add_option("--video", video,
+                   "who scales the window: auto (default), gpu (the renderer) or cpu")
+        ->type_name("PATH")
+        ->check(CLI::IsMember({"auto", "gpu", "cpu"}).description(""));
+    app.add_flag("--verbose", o.verbose, "say on stderr how the window is drawn");
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';
@@ -69,6 +77,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     }
 
     o.scaler = scalers.at(scaler);
+    o.video = videoPaths.at(video);
     if (version) {
         out << "texspin " << TEXSPIN_VERSION << '\n';
         parsed.exit = true;

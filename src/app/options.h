@@ -12,6 +12,7 @@
 #include "app/angle_triple.h"
 
 #include "platform/scaler.h"
+#include "platform/video_path.h"
 
 // What the command line asks for. Without arguments it is exactly the demo: a window, the
 // texture file from the current directory, the seed from the clock.
@@ -38,6 +39,8 @@ struct Options {
     bool squarePixels = false;
     std::optional<int> fps; // passes per second (none: 70); 0 runs unpaced
     Scaler scaler = Scaler::sharp;
+    VideoPath video = VideoPath::automatic; // --video: who draws the window's picture
+    bool verbose = false;                   // --verbose: say which, and why
 
     // Capture: --record FILE in the window or headless (the format from the extension); the
     // window's screenshot and recording keys save into --capture-dir, recording as
