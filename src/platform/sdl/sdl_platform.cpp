@@ -232,7 +232,17 @@ void SdlPlatform::openWindow() {
         return fail("cannot draw into the window");
     }
     // After the renderer, which can make the window again for OpenGL.
-    placeWithoutWindowManager(window);
+    rememberWindowedPlace();
+    if (settings.fullscreen) {
+        // Centred, as SDL would have opened it.
+        SDL_Rect display{};
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display);
+        windowedWidth = scale * kScreenWidth;
+        windowedHeight = scale * pictureHeight;
+        windowedX = display.x + (display.w - windowedWidth) / 2;
+        windowedY = display.y + (display.h - windowedHeight) / 2;
+    }
+    placeWithoutWindowManager(window, {windowedX, windowedY, windowedWidth, windowedHeight});
     if (cpuPath && !SDL_GetWindowSurface(window)) return fail("cannot draw into the window");
 }
 
@@ -296,9 +306,16 @@ void SdlPlatform::fail(const char* what) {
 
 void SdlPlatform::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) rememberWindowedPlace();
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    placeWithoutWindowManager(window);
+    placeWithoutWindowManager(window, {windowedX, windowedY, windowedWidth, windowedHeight});
     showPointerUnlessFullscreen();
+}
+
+void SdlPlatform::rememberWindowedPlace() {
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return;
+    SDL_GetWindowPosition(window, &windowedX, &windowedY);
+    SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
 }
 
 // In full screen nothing but the picture shows: the mouse pointer is hidden.

@@ -72,6 +72,9 @@ struct SdlPlatform final : Platform {
     bool cpuPath = false;
     bool pathChosen = false;
     SurfacePresenter surface;
+    // Where the window is when not in full screen: where it goes back to without a window
+    // manager.
+    int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
     std::array<uint32_t, 256> colours{};
     Pacing pacing;
     bool keySeen = false;
@@ -93,6 +96,7 @@ struct SdlPlatform final : Platform {
     void closeWindow();
     void fail(const char* what);
     void toggleFullscreen();
+    void rememberWindowedPlace();
     void showPointerUnlessFullscreen();
     void showBlack();
     void draw();
