@@ -27,14 +27,15 @@ inline constexpr int kWeightBits = 8;
 // line). Sizes of 1 or more.
 std::vector<AxisStep> axisSteps(int source, int target, int factor);
 
-// A colour a blended with b by weight / 256, each of the four bytes on its own.
+// A colour a blended with b by weight / 256, each of the four bytes on its own and rounded to
+// the nearest (halves up): (a (256 - weight) + b weight + 128) / 256. Two bytes at a time,
+// 16 bits apart, which their sum never overflows (255 x 256 + 128).
 inline uint32_t blendColour(uint32_t a, uint32_t b, uint32_t weight) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
-        out |= ((ca * (256 - weight) + cb * weight + 128) >> kWeightBits) << shift;
-    }
-    return out;
+    constexpr uint32_t kEven = 0x00FF00FFu, kHalf = 0x00800080u;
+    const uint32_t keep = 256 - weight;
+    const uint32_t even = ((a & kEven) * keep + (b & kEven) * weight + kHalf) >> kWeightBits;
+    const uint32_t odd = ((a >> 8 & kEven) * keep + (b >> 8 & kEven) * weight + kHalf);
+    return (even & kEven) | (odd & ~kEven);
 }
 
 // The tables of one output size, made again when the size or the scaler changes, and the
