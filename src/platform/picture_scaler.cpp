@@ -52,10 +52,11 @@ void fill(uint32_t* out, uint32_t colour, int count) {
 void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colours, uint32_t* out) {
     const AxisStep* steps = s.columns.data();
     const int count = s.layout.width;
-    for (int x = 0; x < count; ++x) {
+    for (int x = 0; x < count; ++x) out[x] = colours[row[steps[x].first]];
+    // Then the few blended columns: at most one between two source pixels scaling up.
+    for (const uint16_t x : s.blendedColumns) {
         const AxisStep c = steps[x];
-        const uint32_t a = colours[row[c.first]];
-        out[x] = c.weight == 0 ? a : blendColour(a, colours[row[c.second]], c.weight);
+        out[x] = blendColour(out[x], colours[row[c.second]], c.weight);
     }
 }
 
@@ -119,6 +120,8 @@ void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int 
     s.layout = layoutPicture(kind, pictureHeight, width, height);
     s.columns = axisSteps(kScreenWidth, s.layout.width, s.layout.factorX);
     s.rows = axisSteps(kScreenHeight, s.layout.height, s.layout.factorY);
+    for (std::size_t x = 0; x < s.columns.size(); ++x)
+        if (s.columns[x].weight != 0) s.blendedColumns.push_back(static_cast<uint16_t>(x));
     s.lines.resize(2 * static_cast<std::size_t>(s.layout.width));
 }
 

@@ -45,8 +45,9 @@ struct PictureScaler {
     int pictureHeight = 0;
     int width = 0, height = 0; // the output's
     ScaledLayout layout;
-    std::vector<AxisStep> columns, rows; // of the picture within the output
-    std::vector<uint32_t> lines;         // two source rows scaled across
+    std::vector<AxisStep> columns, rows;  // of the picture within the output
+    std::vector<uint16_t> blendedColumns; // the columns that blend two source pixels
+    std::vector<uint32_t> lines;          // two source rows scaled across
     int lineRow[2] = {-1, -1};
 };
 
