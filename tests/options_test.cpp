@@ -25,6 +25,8 @@ TEST(OptionsTest, NoArgumentsIsTheDemo) {
     EXPECT_FALSE(p.options.seed);
     EXPECT_FALSE(p.options.fps);
     EXPECT_EQ(p.options.scaler, Scaler::sharp);
+    EXPECT_EQ(p.options.video, VideoPath::automatic);
+    EXPECT_FALSE(p.options.verbose);
 }
 
 TEST(OptionsTest, AngleTriples) {
@@ -51,6 +53,8 @@ TEST(OptionsTest, BadCommandLinesExitWithTwoAndOneLine) {
         {"--fps", "-5"},
         {"--scaler", "linear"},
         {"--scaler"},
+        {"--video", "opengl"},
+        {"--video"},
     };
     for (const auto& args : bad) {
         std::string err;
@@ -83,6 +87,15 @@ TEST(OptionsTest, GoodCommandLines) {
         p = parse({"--scaler", name});
         ASSERT_FALSE(p.exit) << name;
         EXPECT_EQ(p.options.scaler, scaler) << name;
+    }
+
+    for (const auto& [name, video] :
+         {std::pair{"auto", VideoPath::automatic}, std::pair{"gpu", VideoPath::gpu},
+          std::pair{"cpu", VideoPath::cpu}}) {
+        p = parse({"--video", name, "--verbose"});
+        ASSERT_FALSE(p.exit) << name;
+        EXPECT_EQ(p.options.video, video) << name;
+        EXPECT_TRUE(p.options.verbose);
     }
 
     p = parse({"--help"});

@@ -9,6 +9,7 @@
 #include "display/buffers.h"
 #include "platform/picture_scaler.h"
 #include "platform/scaler.h"
+#include "platform/video_path.h"
 
 namespace {
 
@@ -148,6 +149,17 @@ TEST(PictureScalerSteps, MatchWhatTheGraphicsPathSamples) {
     // Halves round up, as the graphics path's linear filter does.
     EXPECT_EQ(blendColour(0x0000006Du, 0x0000009Eu, 128), 0x00000086u);
     EXPECT_EQ(blendColour(0xFF000000u, 0xFF454551u, 100), 0xFF1B1B20u);
+}
+
+// The renderers that run on the processor, by the names OpenGL gives them.
+TEST(VideoPathTest, SoftwareRenderersByName) {
+    for (const char* name : {"llvmpipe (LLVM 15.0.6, 256 bits)", "softpipe", "Software Rasterizer",
+                             "Mesa X11 (swrast)", "Google SwiftShader"})
+        EXPECT_TRUE(isSoftwareRendererName(name)) << name;
+    for (const char* name :
+         {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)",
+          "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", "NVIDIA GeForce GTX 1060", "virgl", ""})
+        EXPECT_FALSE(isSoftwareRendererName(name)) << name;
 }
 
 } // namespace
