@@ -243,7 +243,19 @@ void SdlPlatform::openWindow() {
         windowedY = display.y + (display.h - windowedHeight) / 2;
     }
     placeWithoutWindowManager(window, {windowedX, windowedY, windowedWidth, windowedHeight});
-    if (cpuPath && !SDL_GetWindowSurface(window)) return fail("cannot draw into the window");
+    if (cpuPath && !SDL_GetWindowSurface(window)) {
+        if (settings.video != VideoPath::automatic) return fail("cannot draw into the window");
+        // No pixels in memory for this window: the renderer after all.
+        if (settings.verbose)
+            std::fprintf(stderr,
+                         "texspin: the window has no surface (%s): the graphics renderer "
+                         "draws it\n",
+                         SDL_GetError());
+        cpuPath = false;
+        pacing = Pacing{};
+        if (!openRenderer(fps)) return fail("cannot draw into the window");
+        placeWithoutWindowManager(window, {windowedX, windowedY, windowedWidth, windowedHeight});
+    }
 }
 
 // The path is chosen once, before the first window: the processor's pixels go into window
