@@ -1,7 +1,7 @@
 #include "platform/picture_scaler.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -16,10 +16,28 @@ int64_t floorDiv(int64_t n, int64_t d) {
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
+#if defined(__SSE2__)
+// The picture goes to memory the processor does not read again (the display's), so it is
+// written past the caches, 16 bytes at a time from the first 16-byte boundary.
+void put(uint32_t* out, __m128i v) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
+}
+
+// Pixels before out's first 16-byte boundary, at most count (all of them where the pixels
+// are not 4-byte aligned, which never reach one).
+int headOf(const uint32_t* out, int count) {
+    const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(out) & 15);
+    if (misaligned % 4 != 0) return count;
+    return std::min(count, misaligned == 0 ? 0 : (16 - misaligned) / 4);
+}
+#endif
+
 // A row of count colours: a blended with b by weight / 256.
 void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weight, int count) {
     int x = 0;
 #if defined(__SSE2__)
+    for (const int head = headOf(out, count); x < head; ++x)
+        out[x] = blendColour(a[x], b[x], weight);
     const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(weight));
     const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
     const __m128i zero = _mm_setzero_si128();
@@ -38,25 +56,43 @@ void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weig
                                         _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb)),
                           half),
             kWeightBits);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+        put(out + x, _mm_packus_epi16(lo, hi));
     }
 #endif
     for (; x < count; ++x) out[x] = blendColour(a[x], b[x], weight);
 }
 
+void copyRow(uint32_t* out, const uint32_t* from, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (const int head = headOf(out, count); x < head; ++x) out[x] = from[x];
+    for (; x + 4 <= count; x += 4)
+        put(out + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+#endif
+    for (; x < count; ++x) out[x] = from[x];
+}
+
 void fill(uint32_t* out, uint32_t colour, int count) {
-    std::fill(out, out + count, colour);
+    int x = 0;
+#if defined(__SSE2__)
+    for (const int head = headOf(out, count); x < head; ++x) out[x] = colour;
+    const __m128i v = _mm_set1_epi32(static_cast<int32_t>(colour));
+    for (; x + 4 <= count; x += 4) put(out + x, v);
+#endif
+    for (; x < count; ++x) out[x] = colour;
 }
 
 // Source row y of the frame scaled across into out.
 void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colours, uint32_t* out) {
-    const AxisStep* steps = s.columns.data();
+    uint32_t rowColours[kScreenWidth];
+    for (int x = 0; x < kScreenWidth; ++x) rowColours[x] = colours[row[x]];
+    const uint16_t* first = s.columnFirst.data();
     const int count = s.layout.width;
-    for (int x = 0; x < count; ++x) out[x] = colours[row[steps[x].first]];
+    for (int x = 0; x < count; ++x) out[x] = rowColours[first[x]];
     // Then the few blended columns: at most one between two source pixels scaling up.
     for (const uint16_t x : s.blendedColumns) {
-        const AxisStep c = steps[x];
-        out[x] = blendColour(out[x], colours[row[c.second]], c.weight);
+        const AxisStep c = s.columns[x];
+        out[x] = blendColour(out[x], rowColours[c.second], c.weight);
     }
 }
 
@@ -120,8 +156,10 @@ void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int 
     s.layout = layoutPicture(kind, pictureHeight, width, height);
     s.columns = axisSteps(kScreenWidth, s.layout.width, s.layout.factorX);
     s.rows = axisSteps(kScreenHeight, s.layout.height, s.layout.factorY);
-    for (std::size_t x = 0; x < s.columns.size(); ++x)
+    for (std::size_t x = 0; x < s.columns.size(); ++x) {
+        s.columnFirst.push_back(s.columns[x].first);
         if (s.columns[x].weight != 0) s.blendedColumns.push_back(static_cast<uint16_t>(x));
+    }
     s.lines.resize(2 * static_cast<std::size_t>(s.layout.width));
 }
 
@@ -140,10 +178,13 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
         const AxisStep step = s.rows[static_cast<std::size_t>(y - p.y)];
         const uint32_t* a = scaledRow(s, step.first, step.second, frame, colours);
         if (step.weight == 0) {
-            std::memcpy(out + p.x, a, static_cast<std::size_t>(p.width) * sizeof(uint32_t));
+            copyRow(out + p.x, a, p.width);
         } else {
             const uint32_t* b = scaledRow(s, step.second, step.first, frame, colours);
             blendRow(out + p.x, a, b, step.weight, p.width);
         }
     }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed pixels are all in memory before the window shows them
+#endif
 }

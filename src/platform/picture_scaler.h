@@ -46,6 +46,7 @@ struct PictureScaler {
     int width = 0, height = 0; // the output's
     ScaledLayout layout;
     std::vector<AxisStep> columns, rows;  // of the picture within the output
+    std::vector<uint16_t> columnFirst;    // the source column of each column: columns' first
     std::vector<uint16_t> blendedColumns; // the columns that blend two source pixels
     std::vector<uint32_t> lines;          // two source rows scaled across
     int lineRow[2] = {-1, -1};
