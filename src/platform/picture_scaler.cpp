@@ -36,8 +36,6 @@ int headOf(const uint32_t* out, int count) {
 void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weight, int count) {
     int x = 0;
 #if defined(__SSE2__)
-    for (const int head = headOf(out, count); x < head; ++x)
-        out[x] = blendColour(a[x], b[x], weight);
     const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(weight));
     const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
     const __m128i zero = _mm_setzero_si128();
@@ -56,7 +54,7 @@ void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weig
                                         _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb)),
                           half),
             kWeightBits);
-        put(out + x, _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
     }
 #endif
     for (; x < count; ++x) out[x] = blendColour(a[x], b[x], weight);
@@ -96,16 +94,16 @@ void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colour
     }
 }
 
-// The row of the frame scaled across, from the two kept; the one not holding keep makes way
-// for it when it is not there.
+// The output row of the frame's row scaled across (with the bars), from the two kept; the one
+// not holding keep makes way for it when it is not there.
 const uint32_t* scaledRow(PictureScaler& s, int row, int keep, const uint8_t* frame,
                           const uint32_t* colours) {
-    const std::size_t width = static_cast<std::size_t>(s.layout.width);
+    const std::size_t width = static_cast<std::size_t>(s.width);
     for (int k = 0; k < 2; ++k)
         if (s.lineRow[k] == row) return s.lines.data() + k * width;
     const int slot = s.lineRow[0] == keep ? 1 : 0;
     uint32_t* out = s.lines.data() + slot * width;
-    scaleRow(s, frame + static_cast<std::size_t>(row) * kScreenWidth, colours, out);
+    scaleRow(s, frame + static_cast<std::size_t>(row) * kScreenWidth, colours, out + s.layout.x);
     s.lineRow[slot] = row;
     return out;
 }
@@ -160,29 +158,36 @@ void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int 
         s.columnFirst.push_back(s.columns[x].first);
         if (s.columns[x].weight != 0) s.blendedColumns.push_back(static_cast<uint16_t>(x));
     }
-    s.lines.resize(2 * static_cast<std::size_t>(s.layout.width));
+    s.lines.resize(3 * static_cast<std::size_t>(width));
 }
 
 void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colours, uint32_t black,
                   uint8_t* pixels, std::ptrdiff_t pitch) {
     const ScaledLayout& p = s.layout;
     s.lineRow[0] = s.lineRow[1] = -1; // the colours may have changed
+    // The three rows made here (two scaled across, one blend of them) are whole output rows,
+    // bars and all, each written out in one go.
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    if (!s.barsFilled || s.barColour != black) {
+        std::fill(s.lines.begin(), s.lines.end(), black);
+        s.barsFilled = true;
+        s.barColour = black;
+    }
+    uint32_t* blended = s.lines.data() + 2 * width;
     for (int y = 0; y < s.height; ++y) {
         auto* out = reinterpret_cast<uint32_t*>(pixels + y * pitch);
         if (y < p.y || y >= p.y + p.height || p.width <= 0) {
             fill(out, black, s.width);
             continue;
         }
-        fill(out, black, p.x);
-        fill(out + p.x + p.width, black, s.width - p.x - p.width);
         const AxisStep step = s.rows[static_cast<std::size_t>(y - p.y)];
         const uint32_t* a = scaledRow(s, step.first, step.second, frame, colours);
-        if (step.weight == 0) {
-            copyRow(out + p.x, a, p.width);
-        } else {
+        if (step.weight != 0) {
             const uint32_t* b = scaledRow(s, step.second, step.first, frame, colours);
-            blendRow(out + p.x, a, b, step.weight, p.width);
+            blendRow(blended + p.x, a + p.x, b + p.x, step.weight, p.width);
+            a = blended;
         }
+        copyRow(out, a, s.width);
     }
 #if defined(__SSE2__)
     _mm_sfence(); // the streamed pixels are all in memory before the window shows them
