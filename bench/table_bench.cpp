@@ -26,6 +26,7 @@
 #include "mappers.h"
 #include "math/invert.h"
 #include "platform/headless_platform.h"
+#include "platform/picture_scaler.h"
 #include "render/edges.h"
 #include "render/planes.h"
 #include "render/renderer.h"
@@ -256,6 +257,46 @@ int main(int argc, char** argv) {
     row("frame, stepping loops only", frameTimes[1] * 1e6 / 2000,
         ratio(frameTimes[1] / frameTimes[2]).c_str());
     row("floor: clear + copy of the frame", frameTimes[2] * 1e6 / 2000, ratio(1.0).c_str());
+
+    // The window's picture made by the processor, against copying the same bytes.
+    std::printf("\nWindow picture on the processor (palette to pixels and scaling, one pass)\n");
+    std::printf("  %-38s %9s  %9s\n", "", "ms", "/ memcpy");
+    {
+        BackBuffer picture{};
+        for (std::size_t i = 0; i < picture.size(); ++i)
+            picture[i] = static_cast<uint8_t>((i * 37 + i / kScreenWidth * 11) & 0xFF);
+        std::vector<uint32_t> colours(256);
+        for (uint32_t k = 0; k < 256; ++k) colours[k] = k * 0x9E3779B1u;
+        const int sizes[][2] = {{960, 720}, {1920, 1080}, {3840, 2160}};
+        const char* names[] = {"sharp", "nearest", "integer"};
+        for (const auto& size : sizes) {
+            const std::size_t bytes = std::size_t{4} * size[0] * size[1];
+            std::vector<uint8_t> out(bytes), source(bytes, 1);
+            for (int k = 0; k < 3; ++k) {
+                PictureScaler scaler;
+                preparePictureScaler(scaler, static_cast<Scaler>(k), 240, size[0], size[1]);
+                const std::vector<double> t =
+                    medians({[&] {
+                                 scalePicture(scaler, picture.data(), colours.data(), 0, out.data(),
+                                              size[0] * 4);
+                                 consume(out.data());
+                             },
+                             [&] {
+                                 std::memcpy(out.data(), source.data(), bytes);
+                                 consume(out.data());
+                             }},
+                            31);
+                char name[64];
+                std::snprintf(name, sizeof name, "%dx%d %s", size[0], size[1], names[k]);
+                row(name, t[0] * 1e3, ratio(t[0] / t[1]).c_str());
+                if (k == 2) {
+                    std::snprintf(name, sizeof name, "%dx%d memcpy of the window", size[0],
+                                  size[1]);
+                    row(name, t[1] * 1e3, ratio(1.0).c_str());
+                }
+            }
+        }
+    }
 
 #ifdef TEXSPIN_TERMINAL_BENCH
     printTerminalTable(b->sink);

@@ -14,7 +14,7 @@ sets[run]="cmake make g++ pkg-config libpng-dev libsdl2-dev libcli11-dev
   libavformat-dev libavcodec-dev libavutil-dev zlib1g-dev"
 # The test set holds everything the suite touches, so that one `make test` tests it all.
 sets[test]="libgtest-dev libbenchmark-dev imagemagick xvfb xdotool ffmpeg python3-pil
-  tmux xterm
+  tmux xterm openbox
   nodejs chromium time libchafa-dev libsixel-dev libvterm-dev"
 sets[web]="emscripten nodejs"
 sets[sanitize]="clang libclang-rt-14-dev"

@@ -27,6 +27,8 @@ TEST(OptionsTest, NoArgumentsIsTheDemo) {
     EXPECT_FALSE(p.options.seed);
     EXPECT_FALSE(p.options.fps);
     EXPECT_EQ(p.options.scaler, Scaler::sharp);
+    EXPECT_EQ(p.options.video, VideoPath::automatic);
+    EXPECT_FALSE(p.options.verbose);
 }
 
 TEST(OptionsTest, AngleTriples) {
@@ -58,6 +60,8 @@ TEST(OptionsTest, BadCommandLinesExitWithTwoAndOneLine) {
         {"--frame", "1,2,3", "--output", "f.png", "--mapping", "perspective"},
         {"--explore", "--headless", "--frames", "3"},
         {"--explore", "--frame", "1,2,3", "--output", "f.png"},
+        {"--video", "opengl"},
+        {"--video"},
     };
     for (const auto& args : bad) {
         std::string err;
@@ -238,6 +242,15 @@ TEST(OptionsTest, GoodCommandLines) {
         ASSERT_FALSE(p.exit) << name;
         EXPECT_EQ(p.options.view.mapping, mapping) << name;
         EXPECT_TRUE(p.options.view.outline);
+    }
+
+    for (const auto& [name, video] :
+         {std::pair{"auto", VideoPath::automatic}, std::pair{"gpu", VideoPath::gpu},
+          std::pair{"cpu", VideoPath::cpu}}) {
+        p = parse({"--video", name, "--verbose"});
+        ASSERT_FALSE(p.exit) << name;
+        EXPECT_EQ(p.options.video, video) << name;
+        EXPECT_TRUE(p.options.verbose);
     }
 
     p = parse({"--help"});

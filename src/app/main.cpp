@@ -38,6 +38,8 @@ int runDemo(const Options& options) {
         settings.squarePixels = options.squarePixels;
         settings.fps = options.fps;
         settings.scaler = options.scaler;
+        settings.video = options.video;
+        settings.verbose = options.verbose;
         settings.iconPixels = kWindowIconPixels;
         settings.iconSize = kWindowIconSize;
         SdlPlatform platform(settings);

@@ -88,6 +88,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         table, "--scaler", o.scaler,
         {{"sharp", Scaler::sharp}, {"nearest", Scaler::nearest}, {"integer", Scaler::integer}},
         "sharp (default), nearest or integer");
+    addChoiceOption(
+        table, "--video", o.video,
+        {{"auto", VideoPath::automatic}, {"gpu", VideoPath::gpu}, {"cpu", VideoPath::cpu}},
+        "who scales the window: auto (default), gpu (the renderer) or cpu", "PATH");
+    addFlagOption(table, "--verbose", o.verbose, "say on stderr how the window is drawn");
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';

@@ -13,6 +13,7 @@
 #include "app/angle_triple.h"
 
 #include "platform/scaler.h"
+#include "platform/video_path.h"
 
 // What the command line asks for. Without arguments it is exactly the demo: a window, the
 // texture file from the current directory, the seed from the clock.
@@ -44,6 +45,8 @@ struct Options {
     bool squarePixels = false;
     std::optional<int> fps; // passes per second (none: 70); 0 runs unpaced
     Scaler scaler = Scaler::sharp;
+    VideoPath video = VideoPath::automatic; // --video: who draws the window's picture
+    bool verbose = false;                   // --verbose: say which, and why
 
     // The demo in the terminal it runs in: --terminal[=MODE], MODE auto (the best the
     // terminal has), kitty, sixel, truecolor, 256 or 16.

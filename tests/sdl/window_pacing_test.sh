@@ -78,6 +78,9 @@ check_rate() {
 }
 
 check_rate 70
+# Under Xvfb the window is drawn by the processor's scaler by itself; the renderer's path
+# keeps the rate too.
+check_rate 70 --video gpu
 check_rate 100 --fps 100
 
 echo "PASS"

@@ -32,9 +32,9 @@ fail() {
 }
 
 # Starts Xvfb on a display of its own and points DISPLAY at it: Xvfb picks a free number and
-# writes it to the file when it is ready.
+# writes it to the file when it is ready. The screen is 1280x1024 unless given as WIDTHxHEIGHT.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break

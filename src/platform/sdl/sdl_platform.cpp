@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -14,6 +15,9 @@
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/sdl/scaling.h"
+#include "platform/sdl/surface_present.h"
+#include "platform/sdl/video_probe.h"
+#include "platform/sdl/x11_placement.h"
 #include "platform/stop_signals.h"
 
 namespace {
@@ -141,7 +145,7 @@ void SdlPlatform::setVideoMode(uint8_t mode) {
     colours.fill(0xFF000000u); // a mode set resets the colour table
     if (mode == kModeGraphics) {
         if (!window) openWindow();
-        if (renderer) showBlack();
+        if (renderer || (window && cpuPath)) showBlack();
     } else {
         closeWindow();
     }
@@ -154,9 +158,17 @@ void SdlPlatform::setPalette(const Palette& palette) {
 
 void SdlPlatform::presentFrame(const BackBuffer& frame) {
     const uint64_t number = presented++;
-    if (!renderer) return;
+    if (!window || (!cpuPath && !renderer)) return;
     const PresentPlan plan = planPresent(pacing, PaceClock::now());
     if (!plan.present) return; // a newer frame is due by the next refresh
+    if (cpuPath) {
+        shown = frame;
+        shownNumber = number;
+        std::this_thread::sleep_until(plan.at);
+        draw();
+        presentReturned(pacing, PaceClock::now());
+        return;
+    }
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
@@ -216,7 +228,12 @@ void SdlPlatform::handle(const SDL_Event& event) {
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) keySeen = closed = true;
         // A window manager can take the window in and out of full screen too.
-        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) showPointerUnlessFullscreen();
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            showPointerUnlessFullscreen();
+            // The processor's path draws only with frames: at 0 or few passes a second the
+            // window shows the last one again at its new size at once.
+            if (cpuPath && shownNumber) draw();
+        }
         break;
     case SDL_KEYDOWN:
         if (isAltEnter(event.key)) {
@@ -308,6 +325,7 @@ bool SdlPlatform::captureKey(const SDL_KeyboardEvent& key) {
 }
 
 void SdlPlatform::openWindow() {
+    choosePath();
     const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
     const int scale = settings.scale > 0 ? settings.scale : 3;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -317,20 +335,74 @@ void SdlPlatform::openWindow() {
     if (!window) return fail("cannot open a window");
     setWindowIcon(window, settings.iconPixels, settings.iconSize);
     showPointerUnlessFullscreen();
+    SDL_StopTextInput();
 
     const int fps = settings.fps.value_or(kDefaultFps);
+    pacing = Pacing{};
+    if (cpuPath) {
+        surface = SurfacePresenter{};
+        if (fps > 0) startSelfPacing(pacing, fps); // no vsync: the demo's own clock
+    } else if (!openRenderer(fps)) {
+        return fail("cannot draw into the window");
+    }
+    // After the renderer, which can make the window again for OpenGL.
+    rememberWindowedPlace();
+    if (settings.fullscreen) {
+        // Centred, as SDL would have opened it.
+        SDL_Rect display{};
+        SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &display);
+        windowedWidth = scale * kScreenWidth;
+        windowedHeight = scale * pictureHeight;
+        windowedX = display.x + (display.w - windowedWidth) / 2;
+        windowedY = display.y + (display.h - windowedHeight) / 2;
+    }
+    placeWithoutWindowManager(window, {windowedX, windowedY, windowedWidth, windowedHeight});
+    if (cpuPath && !SDL_GetWindowSurface(window)) {
+        if (settings.video != VideoPath::automatic) return fail("cannot draw into the window");
+        // No pixels in memory for this window: the renderer after all.
+        if (settings.verbose)
+            std::fprintf(stderr,
+                         "texspin: the window has no surface (%s): the graphics renderer "
+                         "draws it\n",
+                         SDL_GetError());
+        cpuPath = false;
+        pacing = Pacing{};
+        if (!openRenderer(fps)) return fail("cannot draw into the window");
+        placeWithoutWindowManager(window, {windowedX, windowedY, windowedWidth, windowedHeight});
+    }
+}
+
+// The path is chosen once, before the first window: the processor's pixels go into window
+// surfaces that SDL must not hand to a renderer of its own.
+void SdlPlatform::choosePath() {
+    if (pathChosen) return;
+    pathChosen = true;
+    std::string why;
+    if (settings.video == VideoPath::automatic) {
+        const VideoProbe probe = probeVideo();
+        cpuPath = probe.cpu;
+        why = probe.why;
+    } else {
+        cpuPath = settings.video == VideoPath::cpu;
+        why = "asked for by --video";
+    }
+    if (cpuPath) useSoftwareWindowSurfaces();
+    if (settings.verbose)
+        std::fprintf(stderr, "texspin: the window is drawn by %s (%s)\n",
+                     cpuPath ? "the processor's scaler" : "the graphics renderer", why.c_str());
+}
+
+bool SdlPlatform::openRenderer(int fps) {
     renderer = SDL_CreateRenderer(window, -1, fps > 0 ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) return fail("cannot draw into the window");
+    if (!renderer) return false;
     texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                 kScreenWidth, kScreenHeight);
-    if (!texture) return fail("cannot draw into the window");
+    if (!texture) return false;
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    SDL_StopTextInput();
 
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(renderer, &info);
-    pacing = Pacing{};
     if (fps == 0) {
         // unpaced: every frame is presented at once
     } else if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
@@ -340,6 +412,7 @@ void SdlPlatform::openWindow() {
     } else {
         startSelfPacing(pacing, fps);
     }
+    return true;
 }
 
 void SdlPlatform::closeWindow() {
@@ -359,8 +432,16 @@ void SdlPlatform::fail(const char* what) {
 
 void SdlPlatform::toggleFullscreen() {
     const bool full = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!full) rememberWindowedPlace();
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    placeWithoutWindowManager(window, {windowedX, windowedY, windowedWidth, windowedHeight});
     showPointerUnlessFullscreen();
+}
+
+void SdlPlatform::rememberWindowedPlace() {
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return;
+    SDL_GetWindowPosition(window, &windowedX, &windowedY);
+    SDL_GetWindowSize(window, &windowedWidth, &windowedHeight);
 }
 
 // In full screen nothing but the picture shows: the mouse pointer is hidden.
@@ -371,12 +452,25 @@ void SdlPlatform::showPointerUnlessFullscreen() {
 
 // The screen shows colour 0 until the first frame.
 void SdlPlatform::showBlack() {
+    if (cpuPath) {
+        SDL_Surface* pixels = SDL_GetWindowSurface(window);
+        if (!pixels) return;
+        SDL_FillRect(pixels, nullptr, SDL_MapRGB(pixels->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(window);
+        return;
+    }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
 }
 
 void SdlPlatform::draw() {
+    if (cpuPath) {
+        const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+        if (!presentOnSurface(window, surface, shown, shownPalette, settings.scaler, pictureHeight))
+            fail("cannot draw into the window");
+        return;
+    }
     int width = 0, height = 0;
     if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
     const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;

@@ -11,6 +11,8 @@
 #include "platform/platform.h"
 #include "platform/scaler.h"
 #include "platform/sdl/scaling.h"
+#include "platform/sdl/surface_present.h"
+#include "platform/video_path.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -33,6 +35,8 @@ struct SdlWindowSettings {
     bool squarePixels = false;
     std::optional<int> fps; // passes per second; 0 runs unpaced; none: kDefaultFps
     Scaler scaler = Scaler::sharp;
+    VideoPath video = VideoPath::automatic;
+    bool verbose = false;                // one line on stderr: which path draws the window, and why
     const uint8_t* iconPixels = nullptr; // the window's icon, iconSize x iconSize RGBA
     int iconSize = 0;
     SdlCaptureHooks capture;
@@ -67,6 +71,13 @@ struct SdlPlatform final : Platform {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     ScalingState scaling;
+    // The processor's path: no renderer, the picture made into the window's surface.
+    bool cpuPath = false;
+    bool pathChosen = false;
+    SurfacePresenter surface;
+    // Where the window is when not in full screen: where it goes back to without a window
+    // manager.
+    int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
     std::array<uint32_t, 256> colours{};
     Pacing pacing;
     bool keySeen = false;
@@ -93,9 +104,12 @@ struct SdlPlatform final : Platform {
     void report(const SDL_Event& event);
     bool captureKey(const SDL_KeyboardEvent& key);
     void openWindow();
+    void choosePath();
+    bool openRenderer(int fps);
     void closeWindow();
     void fail(const char* what);
     void toggleFullscreen();
+    void rememberWindowedPlace();
     void showPointerUnlessFullscreen();
     void showBlack();
     void draw();

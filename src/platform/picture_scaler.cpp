@@ -1,0 +1,195 @@
+#include "platform/picture_scaler.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "display/buffers.h"
+
+namespace {
+
+// floor(n / d) for d > 0.
+int64_t floorDiv(int64_t n, int64_t d) {
+    return n >= 0 ? n / d : -((-n + d - 1) / d);
+}
+
+#if defined(__SSE2__)
+// The picture goes to memory the processor does not read again (the display's), so it is
+// written past the caches, 16 bytes at a time from the first 16-byte boundary.
+void put(uint32_t* out, __m128i v) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
+}
+
+// Pixels before out's first 16-byte boundary, at most count (all of them where the pixels
+// are not 4-byte aligned, which never reach one).
+int headOf(const uint32_t* out, int count) {
+    const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(out) & 15);
+    if (misaligned % 4 != 0) return count;
+    return std::min(count, misaligned == 0 ? 0 : (16 - misaligned) / 4);
+}
+#endif
+
+// A row of count colours: a blended with b by weight / 256.
+void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weight, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i wb = _mm_set1_epi16(static_cast<int16_t>(weight));
+    const __m128i wa = _mm_set1_epi16(static_cast<int16_t>(256 - weight));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi16(1 << (kWeightBits - 1));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i pa = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + x));
+        const __m128i pb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + x));
+        // Each byte times its weight fits 16 bits: at most 255 x 256 + 128 for the two together.
+        const __m128i lo = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(pa, zero), wa),
+                                        _mm_mullo_epi16(_mm_unpacklo_epi8(pb, zero), wb)),
+                          half),
+            kWeightBits);
+        const __m128i hi = _mm_srli_epi16(
+            _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(pa, zero), wa),
+                                        _mm_mullo_epi16(_mm_unpackhi_epi8(pb, zero), wb)),
+                          half),
+            kWeightBits);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < count; ++x) out[x] = blendColour(a[x], b[x], weight);
+}
+
+void copyRow(uint32_t* out, const uint32_t* from, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (const int head = headOf(out, count); x < head; ++x) out[x] = from[x];
+    for (; x + 4 <= count; x += 4)
+        put(out + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+#endif
+    for (; x < count; ++x) out[x] = from[x];
+}
+
+void fill(uint32_t* out, uint32_t colour, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (const int head = headOf(out, count); x < head; ++x) out[x] = colour;
+    const __m128i v = _mm_set1_epi32(static_cast<int32_t>(colour));
+    for (; x + 4 <= count; x += 4) put(out + x, v);
+#endif
+    for (; x < count; ++x) out[x] = colour;
+}
+
+// Source row y of the frame scaled across into out.
+void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colours, uint32_t* out) {
+    uint32_t rowColours[kScreenWidth];
+    for (int x = 0; x < kScreenWidth; ++x) rowColours[x] = colours[row[x]];
+    const uint16_t* first = s.columnFirst.data();
+    const int count = s.layout.width;
+    for (int x = 0; x < count; ++x) out[x] = rowColours[first[x]];
+    // Then the few blended columns: at most one between two source pixels scaling up.
+    for (const uint16_t x : s.blendedColumns) {
+        const AxisStep c = s.columns[x];
+        out[x] = blendColour(out[x], rowColours[c.second], c.weight);
+    }
+}
+
+// The output row of the frame's row scaled across (with the bars), from the two kept; the one
+// not holding keep makes way for it when it is not there.
+const uint32_t* scaledRow(PictureScaler& s, int row, int keep, const uint8_t* frame,
+                          const uint32_t* colours) {
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    for (int k = 0; k < 2; ++k)
+        if (s.lineRow[k] == row) return s.lines.data() + k * width;
+    const int slot = s.lineRow[0] == keep ? 1 : 0;
+    uint32_t* out = s.lines.data() + slot * width;
+    scaleRow(s, frame + static_cast<std::size_t>(row) * kScreenWidth, colours, out + s.layout.x);
+    s.lineRow[slot] = row;
+    return out;
+}
+
+} // namespace
+
+std::vector<AxisStep> axisSteps(int source, int target, int factor) {
+    std::vector<AxisStep> steps(static_cast<std::size_t>(std::max(target, 0)));
+    if (source <= 0 || target <= 0) return steps;
+    for (int i = 0; i < target; ++i) {
+        AxisStep& step = steps[static_cast<std::size_t>(i)];
+        if (factor <= 0) {
+            // The source line under the output line's centre; a centre right on the edge
+            // between two takes the first, as graphics processors do.
+            const int64_t line = ((int64_t{2} * i + 1) * source - 1) / (int64_t{2} * target);
+            step.first = step.second = static_cast<uint16_t>(std::min<int64_t>(line, source - 1));
+            continue;
+        }
+        // The centre of output line i in the scaled-up source, from the first line's centre,
+        // in 1 / 256 of a line: ((2i + 1) scaled / target - 1) / 2.
+        const int64_t scaled = int64_t{source} * factor;
+        const int64_t at =
+            floorDiv((((int64_t{2} * i + 1) * scaled - target) << kWeightBits) + target,
+                     int64_t{2} * target);
+        int64_t line = at >> kWeightBits;
+        const auto weight = static_cast<uint16_t>(at & ((1 << kWeightBits) - 1));
+        int64_t next = line + 1;
+        if (line < 0) line = next = 0; // before the first line's centre: that line alone
+        if (next >= scaled) next = scaled - 1;
+        step.first = static_cast<uint16_t>(line / factor);
+        step.second = static_cast<uint16_t>(next / factor);
+        step.weight = step.first == step.second ? 0 : weight;
+        if (step.weight == 0) step.second = step.first;
+    }
+    return steps;
+}
+
+void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int width, int height) {
+    if (s.scaler == kind && s.pictureHeight == pictureHeight && s.width == width &&
+        s.height == height && !(width > 0 && height > 0 && s.columns.empty()))
+        return;
+    s = PictureScaler{};
+    s.scaler = kind;
+    s.pictureHeight = pictureHeight;
+    if (width <= 0 || height <= 0) return;
+    s.width = width;
+    s.height = height;
+    s.layout = layoutPicture(kind, pictureHeight, width, height);
+    s.columns = axisSteps(kScreenWidth, s.layout.width, s.layout.factorX);
+    s.rows = axisSteps(kScreenHeight, s.layout.height, s.layout.factorY);
+    for (std::size_t x = 0; x < s.columns.size(); ++x) {
+        s.columnFirst.push_back(s.columns[x].first);
+        if (s.columns[x].weight != 0) s.blendedColumns.push_back(static_cast<uint16_t>(x));
+    }
+    s.lines.resize(3 * static_cast<std::size_t>(width));
+}
+
+void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colours, uint32_t black,
+                  uint8_t* pixels, std::ptrdiff_t pitch) {
+    const ScaledLayout& p = s.layout;
+    s.lineRow[0] = s.lineRow[1] = -1; // the colours may have changed
+    // The three rows made here (two scaled across, one blend of them) are whole output rows,
+    // bars and all, each written out in one go.
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    if (!s.barsFilled || s.barColour != black) {
+        std::fill(s.lines.begin(), s.lines.end(), black);
+        s.barsFilled = true;
+        s.barColour = black;
+    }
+    uint32_t* blended = s.lines.data() + 2 * width;
+    for (int y = 0; y < s.height; ++y) {
+        auto* out = reinterpret_cast<uint32_t*>(pixels + y * pitch);
+        if (y < p.y || y >= p.y + p.height || p.width <= 0) {
+            fill(out, black, s.width);
+            continue;
+        }
+        const AxisStep step = s.rows[static_cast<std::size_t>(y - p.y)];
+        const uint32_t* a = scaledRow(s, step.first, step.second, frame, colours);
+        if (step.weight != 0) {
+            const uint32_t* b = scaledRow(s, step.second, step.first, frame, colours);
+            blendRow(blended + p.x, a + p.x, b + p.x, step.weight, p.width);
+            a = blended;
+        }
+        copyRow(out, a, s.width);
+    }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed pixels are all in memory before the window shows them
+#endif
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/scaler.h"
+
+// The window's picture made on the processor: the frame's palette indices become colours and
+// are scaled to the window in one pass, in integers, so that every machine makes the same
+// bytes. It shows what the graphics path does (see sdl/scaling.cpp): sharp and integer scale
+// up nearest-neighbour by whole factors and then linearly down to the exact size, nearest goes
+// straight there.
+
+// Where one line of output (a column, or a row) takes its colour from: the source line first,
+// blended with the source line second by weight / 256 (0: first alone).
+struct AxisStep {
+    uint16_t first = 0, second = 0;
+    uint16_t weight = 0; // 0..255
+};
+
+inline constexpr int kWeightBits = 8;
+
+// The steps of target output lines showing source lines. factor 0: nearest-neighbour;
+// factor 1 or more: the source scaled up factor times, nearest-neighbour, then sampled
+// linearly at the centres of the output lines (as a graphics processor does, to 1 / 256 of a
+// line). Sizes of 1 or more.
+std::vector<AxisStep> axisSteps(int source, int target, int factor);
+
+// A colour a blended with b by weight / 256, each of the four bytes on its own and rounded to
+// the nearest (halves up): (a (256 - weight) + b weight + 128) / 256. Two bytes at a time,
+// 16 bits apart, which their sum never overflows (255 x 256 + 128).
+inline uint32_t blendColour(uint32_t a, uint32_t b, uint32_t weight) {
+    constexpr uint32_t kEven = 0x00FF00FFu, kHalf = 0x00800080u;
+    const uint32_t keep = 256 - weight;
+    const uint32_t even = ((a & kEven) * keep + (b & kEven) * weight + kHalf) >> kWeightBits;
+    const uint32_t odd = ((a >> 8 & kEven) * keep + (b >> 8 & kEven) * weight + kHalf);
+    return (even & kEven) | (odd & ~kEven);
+}
+
+// The tables of one output size, made again when the size or the scaler changes, and the
+// frame's lines already scaled across.
+struct PictureScaler {
+    Scaler scaler = Scaler::sharp;
+    int pictureHeight = 0;
+    int width = 0, height = 0; // the output's
+    ScaledLayout layout;
+    std::vector<AxisStep> columns, rows;  // of the picture within the output
+    std::vector<uint16_t> columnFirst;    // the source column of each column: columns' first
+    std::vector<uint16_t> blendedColumns; // the columns that blend two source pixels
+    std::vector<uint32_t> lines; // two output rows of source rows scaled across, and their blend
+    int lineRow[2] = {-1, -1};
+    bool barsFilled = false; // whether the rows' bars are barColour
+    uint32_t barColour = 0;
+};
+
+// Makes the tables for an output of width x height pixels (either 0: nothing to draw) with
+// the picture pictureHeight rows tall (see layoutPicture).
+void preparePictureScaler(PictureScaler& scaler, Scaler kind, int pictureHeight, int width,
+                          int height);
+
+// Draws frame (320 x 200 palette indices) in colours (256 entries, in the output's pixel
+// format) into the output, 4 bytes a pixel, rows pitch bytes apart: the picture where the
+// layout puts it, black around it.
+void scalePicture(PictureScaler& scaler, const uint8_t* frame, const uint32_t* colours,
+                  uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch);

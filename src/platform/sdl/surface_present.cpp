@@ -1,0 +1,56 @@
+#include "platform/sdl/surface_present.h"
+
+#include <SDL.h>
+
+#include "display/colours.h"
+
+namespace {
+
+void mapColours(SurfacePresenter& p, const Palette& palette, const SDL_PixelFormat* format) {
+    for (std::size_t k = 0; k < p.colours.size(); ++k)
+        p.colours[k] =
+            SDL_MapRGB(format, expand6To8(palette[3 * k] & 63), expand6To8(palette[3 * k + 1] & 63),
+                       expand6To8(palette[3 * k + 2] & 63));
+    p.black = SDL_MapRGB(format, 0, 0, 0);
+    p.palette = palette;
+    p.format = format->format;
+    p.coloursValid = true;
+}
+
+} // namespace
+
+void useSoftwareWindowSurfaces() {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+bool presentOnSurface(SDL_Window* window, SurfacePresenter& p, const BackBuffer& frame,
+                      const Palette& palette, Scaler scaler, int pictureHeight) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface) return false;
+    preparePictureScaler(p.scaler, scaler, pictureHeight, surface->w, surface->h);
+    const bool direct = surface->format->BytesPerPixel == 4;
+    // Pixels of another size are made as ARGB8888 and converted.
+    SDL_PixelFormat* argb = direct ? nullptr : SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    const SDL_PixelFormat* format = direct ? surface->format : argb;
+    if (!format) return false;
+    if (!p.coloursValid || p.format != format->format || p.palette != palette)
+        mapColours(p, palette, format);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
+        if (argb) SDL_FreeFormat(argb);
+        return false;
+    }
+    if (direct) {
+        scalePicture(p.scaler, frame.data(), p.colours.data(), p.black,
+                     static_cast<uint8_t*>(surface->pixels), surface->pitch);
+    } else {
+        p.converted.resize(static_cast<std::size_t>(surface->w) * surface->h);
+        scalePicture(p.scaler, frame.data(), p.colours.data(), p.black,
+                     reinterpret_cast<uint8_t*>(p.converted.data()),
+                     static_cast<std::ptrdiff_t>(surface->w) * 4);
+        SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, p.converted.data(),
+                          surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
+        SDL_FreeFormat(argb);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    return SDL_UpdateWindowSurface(window) == 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string_view>
+
+// Who makes the window's picture: the graphics renderer (SDL's, which may be a graphics
+// processor or a renderer that runs on the processor), or the processor's own scaler
+// (platform/picture_scaler.h), written straight into the window.
+enum class VideoPath {
+    automatic, // the processor's scaler where the renderer has no graphics processor behind it
+    gpu,
+    cpu,
+};
+
+// Whether an OpenGL renderer's name (GL_RENDERER) is one that draws on the processor: Mesa's
+// llvmpipe and softpipe, its older swrast ("Software Rasterizer"), and the like.
+bool isSoftwareRendererName(std::string_view glRenderer);
