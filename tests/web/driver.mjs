@@ -8,7 +8,8 @@
 //       injectInto(url, script) -> url is only used by engines that cannot run a script
 //       before the page's own (classic WebDriver): it returns the URL of a copy of the page
 //       with the script first in its head (page_harness.mjs makes them).
-//   driver.name, driver.canScale (a device pixel ratio other than the screen's), driver.close()
+//   driver.name, driver.close(), and what the engine's driver can do: driver.canScale (a device
+//   pixel ratio other than the screen's), driver.canTouch (touch events from page.tap)
 //
 //   const page = await driver.open(url, { width, height, scale, touch, initScripts })
 //       a fresh page (a new browser context where the engine has them) of width x height CSS
@@ -98,6 +99,7 @@ async function launchChromium() {
   return {
     name: 'chromium',
     canScale: true,
+    canTouch: true,
     async open(url, { width = 800, height = 500, scale = 1, touch = false, initScripts = [] } = {}) {
       const context = await browser.newContext({
         viewport: { width, height }, deviceScaleFactor: scale, hasTouch: touch,
@@ -204,6 +206,7 @@ async function launchFirefox() {
   return {
     name: 'firefox',
     canScale: true,
+    canTouch: true,
     async open(url, { width = 800, height = 500, scale = 1, touch = false, initScripts = [] } = {}) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
@@ -364,6 +367,8 @@ async function launchWebKit({ workDir, injectInto }) {
   return {
     name: 'webkit',
     canScale: false,
+    // WebKitGTK has no touch events, and its driver taps as a mouse.
+    canTouch: false,
     async open(url, { width = 800, height = 500, scale = 1, initScripts = [] } = {}) {
       if (scale !== 1) throw new Error('WebKitWebDriver cannot set the device pixel ratio');
       await session.navigate('about:blank');

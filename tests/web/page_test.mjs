@@ -258,8 +258,8 @@ describe(`${driver.name}: the page on screen`, () => {
     await closePage(opened);
   });
 
-  test('a tap ends the demo on a touch screen; the full-screen button', async () => {
-    const opened = await openPage(`${origins.file}?seed=7`, { touch: true });
+  test('the full-screen button: full screen and back, and a click is no keystroke', async () => {
+    const opened = await openPage(`${origins.file}?seed=7`);
     const { page } = opened;
     await until(page, () => window.texspin.passes() > 3, null, 'passes');
     if (await page.evaluate(() => document.fullscreenEnabled)) {
@@ -271,6 +271,14 @@ describe(`${driver.name}: the page on screen`, () => {
     } else {
       assert.equal(await page.evaluate(() => document.getElementById('fullscreen').hidden), true);
     }
+    await closePage(opened);
+  });
+
+  test('a tap ends the demo on a touch screen',
+       { skip: !driver.canTouch && 'the driver has no touch (it taps with the mouse)' }, async () => {
+    const opened = await openPage(`${origins.file}?seed=7`, { touch: true });
+    const { page } = opened;
+    await until(page, () => window.texspin.passes() > 3, null, 'passes');
     await page.tap('#stage');
     await until(page, () => !document.getElementById('ended').hidden, null, 'the end');
     await closePage(opened);
