@@ -8,8 +8,8 @@
 //       injectInto(url, script) -> url is only used by engines that cannot run a script
 //       before the page's own (classic WebDriver): it returns the URL of a copy of the page
 //       with the script first in its head (page_harness.mjs makes them).
-//   driver.name, driver.close(), and what the engine's driver can do: driver.canScale (a device
-//   pixel ratio other than the screen's), driver.canTouch (touch events from page.tap)
+//   driver.name, driver.close(), and what the engine's driver can do: driver.canScale(ratio)
+//   (pages at that devicePixelRatio), driver.canTouch (touch events from page.tap)
 //
 //   const page = await driver.open(url, { width, height, scale, touch, initScripts })
 //       a fresh page (a new browser context where the engine has them) of width x height CSS
@@ -98,7 +98,7 @@ async function launchChromium() {
   });
   return {
     name: 'chromium',
-    canScale: true,
+    canScale: () => true,
     canTouch: true,
     async open(url, { width = 800, height = 500, scale = 1, touch = false, initScripts = [] } = {}) {
       const context = await browser.newContext({
@@ -205,7 +205,7 @@ async function launchFirefox() {
   });
   return {
     name: 'firefox',
-    canScale: true,
+    canScale: () => true,
     canTouch: true,
     async open(url, { width = 800, height = 500, scale = 1, touch = false, initScripts = [] } = {}) {
       const context = await browser.createBrowserContext();
@@ -279,7 +279,7 @@ function freePort() {
 
 // Xvfb on a display of its own: it picks a free number and writes it to fd 3 when ready.
 async function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1200x24', '-nolisten', 'tcp'],
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2600x1700x24', '-nolisten', 'tcp'],
                      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let log = '';
   xvfb.stderr.on('data', (d) => { log += d; });
@@ -334,13 +334,18 @@ async function launchWebKit({ workDir, injectInto }) {
     GTK_A11Y: 'none', GIO_USE_VFS: 'local', GSETTINGS_BACKEND: 'memory',
   };
   delete env.WAYLAND_DISPLAY;
-  let session;
-  try {
+
+  // One MiniBrowser for each device pixel ratio, started when first asked for: GTK scales
+  // a whole window by GDK_SCALE, a whole number, and the driver has no emulation of it.
+  const sessions = new Map();
+  async function startSession(scale) {
     let base;
     for (let attempt = 0; ; ++attempt) {
       const port = await freePort();
-      const driver = spawn(driverPath, [`--port=${port}`, '--host=local'],
-                           { env, stdio: ['ignore', 'ignore', 'ignore'] });
+      const driver = spawn(driverPath, [`--port=${port}`, '--host=local'], {
+        env: { ...env, GDK_SCALE: String(scale), GDK_DPI_SCALE: '1' },
+        stdio: ['ignore', 'ignore', 'ignore'],
+      });
       children.push(driver);
       base = `http://127.0.0.1:${port}`;
       try {
@@ -351,26 +356,36 @@ async function launchWebKit({ workDir, injectInto }) {
         if (attempt >= 2) throw error;
       }
     }
-    session = await WebDriverSession.create(base, {
+    const session = await WebDriverSession.create(base, {
       browserName: 'MiniBrowser',
       'webkitgtk:browserOptions': { binary, args: ['--automation'] },
     });
+    // The window's size for a viewport of width x height: MiniBrowser's toolbar takes its part.
+    await session.setWindowRect({ x: 0, y: 0, width: 800, height: 600 });
+    const inner = await session.evaluate(() => [window.innerWidth, window.innerHeight]);
+    session.chrome = { width: 800 - inner[0], height: 600 - inner[1] };
+    return session;
+  }
+  async function sessionFor(scale) {
+    if (!sessions.has(scale)) sessions.set(scale, startSession(scale));
+    return sessions.get(scale);
+  }
+  try {
+    await sessionFor(1);
   } catch (error) {
     endChildren();
     throw error;
   }
-  // The window's size for a viewport of width x height: MiniBrowser's toolbar takes its part.
-  await session.setWindowRect({ x: 0, y: 0, width: 800, height: 600 });
-  const [innerWidth, innerHeight] = await session.evaluate(() => [window.innerWidth, window.innerHeight]);
-  const chrome = { width: 800 - innerWidth, height: 600 - innerHeight };
 
   return {
     name: 'webkit',
-    canScale: false,
+    canScale: (scale) => Number.isInteger(scale) && scale >= 1 && scale <= 3,
     // WebKitGTK has no touch events, and its driver taps as a mouse.
     canTouch: false,
     async open(url, { width = 800, height = 500, scale = 1, initScripts = [] } = {}) {
-      if (scale !== 1) throw new Error('WebKitWebDriver cannot set the device pixel ratio');
+      if (!this.canScale(scale)) throw new Error(`no MiniBrowser at devicePixelRatio ${scale}`);
+      const session = await sessionFor(scale);
+      const { chrome } = session;
       await session.navigate('about:blank');
       await session.setWindowRect({ width: width + chrome.width, height: height + chrome.height });
       await session.navigate(injectInto(url, [problemRecorder, ...initScripts].join('\n')));
@@ -423,11 +438,15 @@ async function launchWebKit({ workDir, injectInto }) {
     },
     async close() {
       try {
-        await session.close();
+        for (const session of sessions.values()) await (await session).close();
       } finally {
+        const exits = children.map((child) =>
+          child.exitCode === null && child.signalCode === null
+            ? new Promise((resolve) => child.once('exit', resolve)) : null);
         endChildren();
+        await Promise.all(exits);
         process.off('exit', endChildren);
-        rmSync(home, { recursive: true, force: true });
+        rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
       }
     },
   };

@@ -191,32 +191,35 @@ for (const [originName, originUrl] of Object.entries(origins)) {
 }
 
 describe(`${driver.name}: the page on screen`, () => {
-  test('crisp 4:3 at devicePixelRatio 1.5: whole factors, letterboxed in black',
-       { skip: !driver.canScale && 'the driver cannot set the device pixel ratio' }, async () => {
-    // 1280 x 800 CSS pixels at 1.5 are 1920 x 1200 device pixels: the 4:3 picture is
-    // 1600 x 1200 from x = 160, five by six device pixels per frame pixel, exactly.
-    const opened = await openPage(`${origins.file}?frame=45,30,10`,
-                                  { width: 1280, height: 800, scale: 1.5 });
-    const result = await opened.page.evaluate(() => {
-      const view = document.getElementById('view');
-      const frame = document.getElementById('frame').getContext('2d', { willReadFrequently: true })
-        .getImageData(0, 0, 320, 200).data;
-      const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
-      let wrong = 0;
-      for (let y = 0; y < view.height; ++y) {
-        for (let x = 0; x < view.width; ++x) {
-          const inside = x >= 160 && x < 1760;
-          const s = inside ? 4 * (Math.floor(y / 6) * 320 + Math.floor((x - 160) / 5)) : -1;
-          const t = 4 * (y * view.width + x);
-          for (let c = 0; c < 3; ++c)
-            if (shown[t + c] !== (inside ? frame[s + c] : 0)) { ++wrong; break; }
+  // 1280 x 800 CSS pixels at 1.5, and 960 x 600 at 2 (a phone's or a Mac's screen), are
+  // 1920 x 1200 device pixels: the 4:3 picture is 1600 x 1200 from x = 160, five by six
+  // device pixels per frame pixel, exactly.
+  for (const { width, height, scale } of [{ width: 1280, height: 800, scale: 1.5 },
+                                          { width: 960, height: 600, scale: 2 }]) {
+    test(`crisp 4:3 at devicePixelRatio ${scale}: whole factors, letterboxed in black`,
+         { skip: !driver.canScale(scale) && 'the driver has no page at that ratio' }, async () => {
+      const opened = await openPage(`${origins.file}?frame=45,30,10`, { width, height, scale });
+      const result = await opened.page.evaluate(() => {
+        const view = document.getElementById('view');
+        const frame = document.getElementById('frame').getContext('2d', { willReadFrequently: true })
+          .getImageData(0, 0, 320, 200).data;
+        const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+        let wrong = 0;
+        for (let y = 0; y < view.height; ++y) {
+          for (let x = 0; x < view.width; ++x) {
+            const inside = x >= 160 && x < 1760;
+            const s = inside ? 4 * (Math.floor(y / 6) * 320 + Math.floor((x - 160) / 5)) : -1;
+            const t = 4 * (y * view.width + x);
+            for (let c = 0; c < 3; ++c)
+              if (shown[t + c] !== (inside ? frame[s + c] : 0)) { ++wrong; break; }
+          }
         }
-      }
-      return { width: view.width, height: view.height, wrong };
+        return { width: view.width, height: view.height, wrong };
+      });
+      assert.deepEqual(result, { width: 1920, height: 1200, wrong: 0 });
+      await closePage(opened);
     });
-    assert.deepEqual(result, { width: 1920, height: 1200, wrong: 0 });
-    await closePage(opened);
-  });
+  }
 
   test('crisp at fractional factors: whole rows stay whole, block centres exact', async () => {
     // 1280 x 800: the picture is 1066 x 800 from x = 107, four device rows per frame row
