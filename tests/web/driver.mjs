@@ -38,7 +38,9 @@
 // desktop). Scripts that must run before the page's (the fake clock, the console recorder)
 // are in in_page.mjs.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, existsSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import {
+  accessSync, constants, existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { createServer } from 'node:net';
 import { join } from 'node:path';
 
@@ -298,6 +300,21 @@ async function startXvfb() {
   return { xvfb, display };
 }
 
+// The processes a process started (Linux).
+function childrenOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/)
+      .filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
+
+async function waitForExit(pids, timeoutMillis) {
+  const end = Date.now() + timeoutMillis;
+  while (pids.some((pid) => existsSync(`/proc/${pid}`)) && Date.now() < end) await sleep(50);
+}
+
 // Key values of classic WebDriver for the codes the tests press.
 const webDriverKeys = {
   Shift: '\uE008', Control: '\uE009', Alt: '\uE00A', Meta: '\uE03D', Escape: '\uE00C',
@@ -332,12 +349,14 @@ async function launchWebKit({ workDir, injectInto }) {
     ...process.env, DISPLAY: display, HOME: home, XDG_CACHE_HOME: join(home, 'cache'),
     XDG_DATA_HOME: join(home, 'data'), XDG_CONFIG_HOME: join(home, 'config'), NO_AT_BRIDGE: '1',
     GTK_A11Y: 'none', GIO_USE_VFS: 'local', GSETTINGS_BACKEND: 'memory',
+    MESA_SHADER_CACHE_DISABLE: 'true',
   };
   delete env.WAYLAND_DISPLAY;
 
   // One MiniBrowser for each device pixel ratio, started when first asked for: GTK scales
   // a whole window by GDK_SCALE, a whole number, and the driver has no emulation of it.
   const sessions = new Map();
+  const drivers = [];
   async function startSession(scale) {
     let base;
     for (let attempt = 0; ; ++attempt) {
@@ -347,6 +366,7 @@ async function launchWebKit({ workDir, injectInto }) {
         stdio: ['ignore', 'ignore', 'ignore'],
       });
       children.push(driver);
+      drivers.push(driver);
       base = `http://127.0.0.1:${port}`;
       try {
         await waitForDriver(base, 20000);
@@ -437,9 +457,20 @@ async function launchWebKit({ workDir, injectInto }) {
       };
     },
     async close() {
+      // The browsers the drivers started end with their sessions; they are waited for (and
+      // ended, should they linger) before their home goes.
+      const browsers = drivers.flatMap((driver) => childrenOf(driver.pid));
       try {
         for (const session of sessions.values()) await (await session).close();
+        await waitForExit(browsers, 10000);
       } finally {
+        for (const pid of browsers) {
+          try {
+            process.kill(pid);
+          } catch {
+            // gone already
+          }
+        }
         const exits = children.map((child) =>
           child.exitCode === null && child.signalCode === null
             ? new Promise((resolve) => child.once('exit', resolve)) : null);

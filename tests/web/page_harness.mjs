@@ -185,6 +185,41 @@ export async function canvasFrame(page) {
   return Buffer.from(base64, 'base64');
 }
 
+// A digest of RGBA pixels, the same in node and in the page: two 32-bit hashes of the
+// pixels as little-endian words.
+function digestWords(words) {
+  let h1 = 0x811c9dc5, h2 = 0x9747b28c;
+  for (let i = 0; i < words.length; ++i) {
+    const v = words[i];
+    h1 = Math.imul(h1 ^ v, 16777619);
+    h2 = Math.imul(h2 ^ v, 0x5bd1e995);
+    h2 ^= h2 >>> 15;
+  }
+  return `${(h1 >>> 0).toString(16)}:${(h2 >>> 0).toString(16)}`;
+}
+const digestCache = new WeakMap();
+function frameDigest(rgba) {
+  if (!digestCache.has(rgba)) {
+    const words = new Uint32Array(rgba.length / 4);
+    for (let i = 0; i < words.length; ++i) words[i] = rgba.readUInt32LE(4 * i);
+    digestCache.set(rgba, digestWords(words));
+  }
+  return digestCache.get(rgba);
+}
+
+// Checks that the frame canvas holds exactly the expected RGBA pixels. Only a digest comes
+// back from the page (a frame is 256 KB, slow to pass through some drivers); the pixels
+// themselves only when it differs, to say where.
+export async function expectCanvas(page, expected, what) {
+  const digest = await page.evaluate((source) => {
+    const canvas = document.getElementById('frame');
+    const data = canvas.getContext('2d', { willReadFrequently: true })
+      .getImageData(0, 0, canvas.width, canvas.height).data;
+    return (0, eval)(`(${source})`)(new Uint32Array(data.buffer, data.byteOffset, data.length / 4));
+  }, digestWords.toString());
+  if (digest !== frameDigest(expected)) sameFrame(await canvasFrame(page), expected, what);
+}
+
 export const passes = (page) => page.evaluate(() => window.texspin.passes());
 export const endedShown = (page) => page.evaluate(() => !document.getElementById('ended').hidden);
 export const messageText = (page) =>

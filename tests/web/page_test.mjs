@@ -9,8 +9,8 @@ import { join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
-  assetsDir, canvasFrame, closePage, corpusDir, dropFile, endedShown, isBlack, messageText,
-  nativeDump, nativeFrame, openPage, passes, runFor, sameFrame, sleep, sourceDir, startHarness,
+  assetsDir, canvasFrame, closePage, corpusDir, dropFile, endedShown, expectCanvas, isBlack,
+  messageText, nativeDump, nativeFrame, openPage, passes, runFor, sleep, sourceDir, startHarness,
   until,
 } from './page_harness.mjs';
 
@@ -25,7 +25,7 @@ async function expectNativeFrames(page, expected, what) {
     const count = await passes(page);
     if (count > expected.length) break;
     seen.push(count);
-    sameFrame(await canvasFrame(page), expected[count - 1], `${what}, frame ${count - 1}`);
+    await expectCanvas(page, expected[count - 1], `${what}, frame ${count - 1}`);
   }
   assert.ok(seen.length >= 0.8 * expected.length, `${what}: ${seen.length} refreshes shown`);
   assert.deepEqual(seen.slice(0, 9), [1, 2, 3, 4, 5, 6, 7, 8, 9], `${what}: passes per refresh`);
@@ -39,7 +39,7 @@ for (const [originName, originUrl] of Object.entries(origins)) {
     test('?frame=X,Y,Z equals the native --frame picture', async () => {
       for (const angles of triples) {
         const opened = await openPage(`${originUrl}?frame=${angles.join(',')}`);
-        sameFrame(await canvasFrame(opened.page), nativeFrame(angles), `frame ${angles}`);
+        await expectCanvas(opened.page, nativeFrame(angles), `frame ${angles}`);
         assert.equal(await passes(opened.page), 0, 'a still frame runs no loop');
         assert.equal(await messageText(opened.page), '');
         await closePage(opened);
