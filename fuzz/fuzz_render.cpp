@@ -1,6 +1,7 @@
 // Arbitrary geometry through the renderer: vertex arrays and counts into clipAndProject,
 // screen polygons and matrices (NaN and infinities included) into drawTexturedPolygon, and
-// whole frames at any spin angles. Pixels may change only inside the clip window; every
+// whole frames at any spin angles, and explore mode's affine filler and outline on the same
+// polygons. Pixels may change only inside the clip window; every
 // buffer is its own heap block of exact size, so AddressSanitizer sees any stray access.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "driver/scene.h"
+#include "explore/affine_spans.h"
+#include "explore/explore_frame.h"
 #include "render/renderer.h"
 
 namespace {
@@ -65,6 +68,32 @@ void checkOutsideUntouched(const BackBuffer& frame, const ClipWindow& clip) {
     }
 }
 
+// Explore mode's affine filler on the same polygon: it writes only pixels the exact filler
+// wrote, so only inside the clip window too; the outline may draw anywhere on its own frame.
+void exploreToo(const RenderState& render, const int32_t* polyX, const int32_t* polyY,
+                uint8_t count, const SceneObject& object, const Mat3& inverse,
+                const Mat3& vertices) {
+    if (count > 8) return;
+    ProjectedPolygon poly;
+    for (std::size_t i = 0; i <= count; ++i) {
+        poly.polyX[i] = polyX[i];
+        poly.polyY[i] = polyY[i];
+    }
+    poly.polyCount = count;
+    auto maps = std::make_unique<TexelMaps>();
+    auto affine = std::make_unique<BackBuffer>();
+    affine->fill(kSentinel);
+    TexturePlanes planes;
+    if (mapFaceTexels(render.clip, poly, object, inverse, vertices, *maps, planes))
+        fillAffineFace(*maps, planes, object, *affine);
+    checkOutsideUntouched(*affine, render.clip);
+    auto info = std::make_unique<ExploreFrameInfo>();
+    info->faces[0].projected = true;
+    info->faces[0].poly = poly;
+    info->faces[0].cutEdge = count > 1 ? 0 : -1;
+    drawOutline(*affine, *info, OverlayColours{});
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -111,6 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             drawTexturedPolygon(*render, *frame, render->poly.polyX.data(),
                                 render->poly.polyY.data(), render->poly.polyCount, object, inverse,
                                 vertices);
+            exploreToo(*render, render->poly.polyX.data(), render->poly.polyY.data(),
+                       render->poly.polyCount, object, inverse, vertices);
         }
         break;
     }
@@ -126,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Mat3 vertices = fuzzMatrix(in);
         drawTexturedPolygon(*render, *frame, polyX.get(), polyY.get(), count, object, inverse,
                             vertices);
+        exploreToo(*render, polyX.get(), polyY.get(), count, object, inverse, vertices);
         break;
     }
     default: { // a whole frame of the scene at any angles

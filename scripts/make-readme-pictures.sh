@@ -16,3 +16,4 @@ for i in 0 12 24 36 48 60 72 84; do frames+=("$work/$(printf 'frame-%05d.png' "$
     "$root/docs/frames.png"
 "$texspin" --headless --frames 140 --seed 7 --record "$root/docs/capture.gif" \
     --texture "$root/assets/s_brivel.pcx"
+"$root/scripts/make-explore-pictures.sh" "${1:-build}"

@@ -51,6 +51,11 @@ TEST(OptionsTest, BadCommandLinesExitWithTwoAndOneLine) {
         {"--fps", "-5"},
         {"--scaler", "linear"},
         {"--scaler"},
+        {"--mapping", "affine"}, // --mapping and --outline without --frame
+        {"--outline"},
+        {"--frame", "1,2,3", "--output", "f.png", "--mapping", "perspective"},
+        {"--explore", "--headless", "--frames", "3"},
+        {"--explore", "--frame", "1,2,3", "--output", "f.png"},
     };
     for (const auto& args : bad) {
         std::string err;
@@ -83,6 +88,20 @@ TEST(OptionsTest, GoodCommandLines) {
         p = parse({"--scaler", name});
         ASSERT_FALSE(p.exit) << name;
         EXPECT_EQ(p.options.scaler, scaler) << name;
+    }
+
+    EXPECT_FALSE(parse({}).options.explore);
+    EXPECT_EQ(parse({}).options.view.mapping, Mapping::exact);
+    p = parse({"--explore", "--seed", "3", "--fps", "35", "--record", "r.mkv"});
+    ASSERT_FALSE(p.exit);
+    EXPECT_TRUE(p.options.explore);
+    for (const auto& [name, mapping] :
+         {std::pair{"exact", Mapping::exact}, std::pair{"affine", Mapping::affine},
+          std::pair{"difference", Mapping::difference}}) {
+        p = parse({"--frame", "1,2,3", "--output", "f.png", "--mapping", name, "--outline"});
+        ASSERT_FALSE(p.exit) << name;
+        EXPECT_EQ(p.options.view.mapping, mapping) << name;
+        EXPECT_TRUE(p.options.view.outline);
     }
 
     p = parse({"--help"});

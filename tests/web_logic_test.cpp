@@ -122,6 +122,31 @@ TEST(WebKeys, WhichKeysEndTheDemo) {
             << c.key.code << " ctrl " << c.key.ctrl << " alt " << c.key.alt;
 }
 
+TEST(WebKeys, ExploreModesKeysByTheirCodes) {
+    const std::vector<std::pair<WebKey, InputKey>> cases = {
+        {{"Space"}, InputKey::pause},
+        {{"ArrowRight"}, InputKey::forward},
+        {{"ArrowLeft"}, InputKey::back},
+        {{"BracketLeft"}, InputKey::slower},
+        {{"BracketRight"}, InputKey::faster},
+        {{"Digit0"}, InputKey::normal},
+        {{"Numpad0"}, InputKey::normal},
+        {{"KeyM"}, InputKey::mapping},
+        {{"KeyO"}, InputKey::outline},
+        {{"KeyR"}, InputKey::restart},
+        {{"Escape"}, InputKey::end},
+        {{"KeyQ"}, InputKey::end},
+        {{"KeyA"}, InputKey::none},
+        {{"Enter"}, InputKey::none},
+        {{"ArrowUp"}, InputKey::none},
+        {{"KeyR", true, false, false}, InputKey::none}, // Ctrl+R stays the browser's reload
+        {{"KeyQ", false, false, true}, InputKey::none},
+        {{"Escape", false, true, false}, InputKey::none},
+    };
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(exploreKeyFor(key), expected) << key.code << " ctrl " << key.ctrl;
+}
+
 TEST(PageParams, ValuesAndErrors) {
     ParsedPageParams none = parsePageParams(nullptr, nullptr, nullptr);
     EXPECT_TRUE(none.error.empty());

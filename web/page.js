@@ -17,7 +17,22 @@
   var again = document.getElementById('again');
   var picker = document.getElementById('texture');
   var fullscreen = document.getElementById('fullscreen');
+  var caption = document.getElementById('caption');
+  var explore = document.getElementById('explore');
   var ready = false;
+
+  // ?explore: the demo held and turned by hand; the button opens the page with it, or
+  // without it again.
+  var search = new URLSearchParams(location.search);
+  var exploring = search.has('explore');
+  if (exploring) document.body.classList.add('exploring');
+  explore.textContent = exploring ? 'Leave explore' : 'Explore';
+  explore.addEventListener('click', function () {
+    if (exploring) search.delete('explore');
+    else search.set('explore', '');
+    var query = search.toString().replace(/(^|&)explore=(&|$)/, '$1explore$2');
+    location.search = query ? '?' + query : '';
+  });
 
   // The 4:3 picture of a VGA monitor, as large as fits, centred in black: the frame is
   // scaled by the largest whole factors that fit with nearest-neighbour, and only the last
@@ -160,6 +175,11 @@
     },
     showMessage: showMessage,
     showEnded: showEnded,
+    // Explore mode's status, below the picture and as the page's title.
+    showStatus: function (text) {
+      caption.textContent = text;
+      document.title = text;
+    },
   };
   // The program prints nothing; should it, the text goes to the page, not the console.
   Module.print = showMessage;
@@ -170,5 +190,6 @@
   window.texspin = {
     ready: function () { return ready; },
     passes: function () { return ready ? Module._texspin_passes() : 0; },
+    status: function () { return caption.textContent; },
   };
 })();

@@ -9,7 +9,8 @@ target_compile_options(texspin_flags INTERFACE
   -include ${CMAKE_SOURCE_DIR}/web/compat/bit_cast.h)
 
 file(GLOB_RECURSE web_core_sources CONFIGURE_DEPENDS
-  src/math/*.cpp src/render/*.cpp src/display/*.cpp src/driver/*.cpp src/platform/clock.cpp
+  src/math/*.cpp src/render/*.cpp src/display/*.cpp src/driver/*.cpp src/explore/*.cpp
+  src/platform/clock.cpp
   src/app/angle_triple.cpp src/app/page_params.cpp)
 # Of the program's front only the page's parameters; native only: the PNG writers (libpng:
 # frames and icons).

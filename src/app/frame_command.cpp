@@ -7,7 +7,9 @@
 #include "app/texture_lookup.h"
 #include "display/pcx.h"
 #include "display/png_writer.h"
+#include "driver/frame_loop.h"
 #include "driver/single_frame.h"
+#include "explore/explore_frame.h"
 
 namespace {
 
@@ -29,7 +31,18 @@ int runFrameCommand(const Options& options) {
         std::cerr << textureWarning(options.texture, options.textureTried, "drawing without it");
 
     const auto& [spinX, spinY, spinZ] = *options.frame;
-    renderSingleFrame(state->texture, spinX, spinY, spinZ, state->frame);
+    if (options.view.mapping == Mapping::exact && !options.view.outline) {
+        renderSingleFrame(state->texture, spinX, spinY, spinZ, state->frame);
+    } else {
+        // Explore mode's frame, as the window shows it at these angles.
+        const auto loop = std::make_unique<FrameLoopState>();
+        const auto scratch = std::make_unique<ExploreScratch>();
+        buildAngleTables(loop->tables);
+        initScene(loop->scene, state->texture.data());
+        ExploreFrameInfo info;
+        drawExploreFrame(loop->scene, loop->tables, loop->render, state->frame, spinX, spinY, spinZ,
+                         options.view, pickOverlayColours(state->palette), *scratch, info);
+    }
 
     std::string error;
     if (!writeIndexedPng(options.output, state->frame, state->palette, error)) {

@@ -10,6 +10,7 @@
 #include "capture/capture_platform.h"
 #include "capture/screenshot.h"
 #include "driver/frame_loop.h"
+#include "explore/explore_session.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/stop_signals.h"
 
@@ -53,7 +54,9 @@ int runWindowed(const Options& options) {
         config.textureFile = options.texture;
         config.textureTried = options.textureTried;
         config.seed = options.seed;
-        status = runFrameLoop(capture, config, std::cerr);
+        status = options.explore
+                     ? runExploreLoop(capture, config, options.fps.value_or(70), std::cerr)
+                     : runFrameLoop(capture, config, std::cerr);
         if (!platform.error.empty()) {
             std::cerr << "texspin: " << platform.error << "; use --headless to run without a "
                       << "window\n";

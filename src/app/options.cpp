@@ -23,6 +23,14 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     app.add_option("--frame", frame, "draw one frame at spin angles X,Y,Z (0..360) to --output")
         ->type_name("X,Y,Z");
     app.add_option("--output", o.output, "PNG file written by --frame")->type_name("FILE");
+    std::string mapping = "exact";
+    app.add_option("--mapping", mapping, "with --frame: exact (default), affine or difference")
+        ->type_name("NAME")
+        ->check(CLI::IsMember({"exact", "affine", "difference"}).description(""));
+    app.add_flag("--outline", o.view.outline,
+                 "with --frame: the faces' outlines and span rows drawn over it");
+    app.add_flag("--explore", o.explore,
+                 "pause (Space), step (Left/Right), turn (drag, wheel), compare (M, O)");
     app.add_flag("--headless", o.headless, "run the frame loop without a window");
     app.add_option("--frames", o.frames, "with --headless: stop after N frames")->type_name("N");
     app.add_option("--dump", o.dumpDir, "with --headless: write every frame as DIR/frame-NNNNN.png")
@@ -69,6 +77,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     }
 
     o.scaler = scalers.at(scaler);
+    const std::map<std::string, Mapping> mappings{{"exact", Mapping::exact},
+                                                  {"affine", Mapping::affine},
+                                                  {"difference", Mapping::difference}};
+    o.view.mapping = mappings.at(mapping);
     if (version) {
         out << "texspin " << TEXSPIN_VERSION << '\n';
         parsed.exit = true;
@@ -84,6 +96,10 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     } else if (app.count("--output")) {
         return fail("--output is only used with --frame");
     }
+    if (!o.frame && (app.count("--mapping") || app.count("--outline")))
+        return fail("--mapping and --outline are only used with --frame");
+    if (o.explore && (o.frame || o.headless))
+        return fail("--explore runs in the window: not with --frame or --headless");
     if (o.headless && !app.count("--frames")) return fail("--headless needs --frames N");
     if (!o.headless && (app.count("--frames") || app.count("--dump")))
         return fail("--frames and --dump are only used with --headless");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "capture/record_format.h"
+#include "explore/explore_frame.h"
 
 #include "app/angle_triple.h"
 
@@ -24,6 +25,11 @@ struct Options {
     // One frame to a PNG file: --frame X,Y,Z --output FILE.
     std::optional<std::array<int32_t, 3>> frame;
     std::string output;
+    // With --frame: the texture mapping (--mapping) and the outline overlay (--outline).
+    ExploreView view;
+
+    // --explore: the demo in the window, held, stepped and turned by hand.
+    bool explore = false;
 
     // The frame loop without a window: --headless --frames N [--dump DIR].
     bool headless = false;

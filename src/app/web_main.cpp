@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
 #include "driver/texture_warning.h"
+#include "explore/explore_session.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -35,8 +37,10 @@ struct WebApp {
     FrameLoopState loop;
     FrameLoopConfig config;
     PageParams params;
-    bool running = false; // the frame loop runs on every animation frame
-    uint64_t passes = 0;  // passes run since the demo last started
+    bool explore = false;                    // ?explore
+    std::unique_ptr<ExploreSession> session; // made at its first start
+    bool running = false;                    // the frame loop runs on every animation frame
+    uint64_t passes = 0;                     // passes run since the demo last started
     Palette stillPalette{};
     Texture stillTexture{};
     BackBuffer stillFrame{};
@@ -71,6 +75,15 @@ void start(WebApp& a) {
     if (a.params.frame) {
         a.running = false;
         showStillFrame(a, err);
+    } else if (a.explore) {
+        a.config.seed = a.params.seed;
+        a.session = std::make_unique<ExploreSession>(); // fresh, off the small stack
+        const int32_t rate = a.params.fps > 0 ? a.params.fps : 70;
+        startExplore(a.platform, *a.session, a.config, rate, err);
+        a.platform.takeKeys(true);
+        a.platform.reportInput(true);
+        a.platform.startClock(rate);
+        a.running = true;
     } else {
         a.config.seed = a.params.seed; // none: the clock's milliseconds, anew each start
         startFrameLoop(a.platform, a.loop, a.config, err);
@@ -83,9 +96,12 @@ void start(WebApp& a) {
     pageShowMessage(message);
 }
 
-// One pass; false when the demo has ended (a keystroke was waiting).
+// One pass; false when the demo has ended (a keystroke was waiting, or Esc in explore mode).
 bool pass(WebApp& a) {
-    if (!runFramePass(a.platform, a.loop)) {
+    const bool more =
+        a.explore ? exploreTick(a.platform, *a.session) : runFramePass(a.platform, a.loop);
+    if (!more) {
+        a.platform.reportInput(false);
         a.running = false;
         pageShowEnded(true);
         return false;
@@ -97,7 +113,7 @@ bool pass(WebApp& a) {
 EM_BOOL onAnimationFrame(double time, void* userData) {
     WebApp& a = *static_cast<WebApp*>(userData);
     if (!a.running) return EM_TRUE;
-    if (a.params.fps == 0) {
+    if (a.params.fps == 0 && !a.explore) {
         const double begin = emscripten_get_now();
         for (int i = 0; i < kUnpacedMaxPasses && pass(a); ++i)
             if (emscripten_get_now() - begin >= kUnpacedBudgetMillis) break;
@@ -169,6 +185,9 @@ int main() {
     }
     app = new WebApp; // about half a megabyte, for the whole life of the page
     app->params = parsed.params;
+    bool explore = false;
+    pageParameter("explore", explore);
+    app->explore = explore;
     start(*app);
     emscripten_request_animation_frame_loop(onAnimationFrame, app);
     return 0;

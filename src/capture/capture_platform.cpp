@@ -35,6 +35,20 @@ uint16_t CapturePlatform::clockMilliseconds() {
     return inner.clockMilliseconds();
 }
 
+// A recording that failed ends explore mode as it ends the demo.
+bool CapturePlatform::nextInput(InputEvent& event) {
+    if (!error.empty()) {
+        event = InputEvent{};
+        event.kind = InputEvent::Kind::quit;
+        return true;
+    }
+    return inner.nextInput(event);
+}
+
+void CapturePlatform::setStatus(const std::string& text) {
+    inner.setStatus(text);
+}
+
 bool finishRecord(CapturePlatform& platform) {
     if (platform.record && !finishRecording(*platform.record, platform.error)) {
         platform.record.reset();

@@ -17,6 +17,8 @@ struct CapturePlatform final : Platform {
     void presentFrame(const BackBuffer& frame) override;
     bool keyWaiting() override;
     uint16_t clockMilliseconds() override;
+    bool nextInput(InputEvent& event) override;
+    void setStatus(const std::string& text) override;
 
     Platform& inner;
     Palette palette{};

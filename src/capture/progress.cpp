@@ -45,6 +45,14 @@ uint16_t ProgressPlatform::clockMilliseconds() {
     return inner.clockMilliseconds();
 }
 
+bool ProgressPlatform::nextInput(InputEvent& event) {
+    return inner.nextInput(event);
+}
+
+void ProgressPlatform::setStatus(const std::string& text) {
+    inner.setStatus(text);
+}
+
 void finishProgress(ProgressPlatform& progress) {
     if (!progress.out || !progress.shown) return;
     show(progress, ProgressPlatform::Clock::now());

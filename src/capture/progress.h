@@ -21,6 +21,8 @@ struct ProgressPlatform final : Platform {
     void presentFrame(const BackBuffer& frame) override;
     bool keyWaiting() override;
     uint16_t clockMilliseconds() override;
+    bool nextInput(InputEvent& event) override;
+    void setStatus(const std::string& text) override;
 
     Platform& inner;
     uint64_t total;

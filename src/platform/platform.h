@@ -1,8 +1,45 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "display/buffers.h"
+
+// The keys explore mode answers to; every other key is none of them.
+enum class InputKey : uint8_t {
+    none,
+    pause,   // Space
+    forward, // Right
+    back,    // Left
+    slower,  // [
+    faster,  // ]
+    normal,  // 0
+    mapping, // M
+    outline, // O
+    restart, // R
+    end,     // Esc, Q
+};
+
+// One thing the person at the machine did, as a backend reports it for explore mode.
+struct InputEvent {
+    enum class Kind : uint8_t {
+        key,         // key (a key repeat too, with repeat set)
+        pointerDown, // a mouse button or a finger went down on the picture
+        drag,        // the pointer moved while down, by dx, dy
+        pointerUp,   // and was let go
+        wheel,       // the wheel turned by dy notches (positive: away from the user)
+        quit,        // the window was closed, a stop signal came or the backend failed: end now
+    };
+    Kind kind = Kind::key;
+    InputKey key = InputKey::none;
+    bool repeat = false;
+    // drag: in 1/256 of a frame pixel (320 across the picture), right and down positive;
+    // wheel: dy notches.
+    int32_t dx = 0;
+    int32_t dy = 0;
+};
+
+inline constexpr int32_t kDragUnitsPerPixel = 256;
 
 // What the frame loop needs from the machine it runs on: a 320 x 200 display of palette
 // indices, its colour table, the keyboard and a clock. Each backend implements all of it.
@@ -25,6 +62,18 @@ struct Platform {
 
     // The millisecond part of the time of day, 0..999.
     virtual uint16_t clockMilliseconds() = 0;
+
+    // Explore mode's input: takes the oldest event not yet taken into event and returns
+    // true, or returns false when there is none. A backend that reports nothing keeps the
+    // default. Once asked, a backend reports quit instead of ending through keyWaiting.
+    virtual bool nextInput(InputEvent& event) {
+        (void)event;
+        return false;
+    }
+
+    // A line telling the state of explore mode, shown beside the picture (the window's
+    // title, the page's caption); backends without such a place ignore it.
+    virtual void setStatus(const std::string& text) { (void)text; }
 };
 
 inline constexpr uint8_t kModeGraphics = 0x13; // 320 x 200, 256 colours

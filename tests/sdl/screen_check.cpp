@@ -3,7 +3,9 @@
 // of those frames, stretched to 4:3 by nearest-neighbour scaling, in the palette's colours, with
 // the square showing.
 //
-//   screen_check SHOT.ppm TEXTURE SEED MAX_FRAMES
+//   screen_check SHOT.ppm TEXTURE SEED MAX_FRAMES [any]
+//
+// With "any" the frame may show the square at any angle, edge-on too.
 //
 // Exit status 0: matched; 1: no match (the reason on stderr); 2: bad arguments or input.
 #include <cstdint>
@@ -25,8 +27,9 @@ constexpr int kWindowHeight = 720;
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::cerr << "usage: screen_check SHOT.ppm TEXTURE SEED MAX_FRAMES\n";
+    const bool anyAngle = argc == 6 && std::string(argv[5]) == "any";
+    if (argc != 5 && !anyAngle) {
+        std::cerr << "usage: screen_check SHOT.ppm TEXTURE SEED MAX_FRAMES [any]\n";
         return 2;
     }
     Image shot;
@@ -75,7 +78,7 @@ int main(int argc, char** argv) {
     for (int y = 60; y < 140; ++y)
         for (int x = 120; x < 200; ++x)
             covered += platform.frame[static_cast<std::size_t>(y * kScreenWidth + x)] != 0;
-    if (covered < 1000) {
+    if (covered < 1000 && !anyAngle) {
         std::cerr << "screen_check: frame " << k << " shows no square (" << covered
                   << " pixels near the centre)\n";
         return 1;

@@ -24,6 +24,8 @@
 //   await page.tap(selector)           a finger's tap there (open with touch: true)
 //   await page.mouse(steps)            pointer steps in CSS pixels of the viewport:
 //                                      { move: [x, y] }, { down: true }, { up: true }
+//   await page.touch(steps)            a finger, in the same steps (down where it last moved
+//                                      to; the steps may come over several calls)
 //   await page.wheel(x, y, dx, dy)     a wheel turn over (x, y)
 //   await page.setInputFile(selector, path)   picks a file in an <input type=file>
 //   await page.screenshot(path)        the viewport as PNG
@@ -117,6 +119,7 @@ async function launchChromium() {
         if (r.status() >= 400) problems.push(`${r.status()}: ${r.url()}`);
       });
       for (const script of initScripts) await page.addInitScript({ content: script });
+      const finger = { x: 0, y: 0, down: false, cdp: null };
       await page.goto(url);
       return {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
@@ -128,6 +131,27 @@ async function launchChromium() {
             if (step.move) await page.mouse.move(...step.move);
             if (step.down) await page.mouse.down();
             if (step.up) await page.mouse.up();
+          }
+        },
+        // Chromium's own touch input, through its DevTools protocol.
+        async touch(steps) {
+          finger.cdp ??= await context.newCDPSession(page);
+          const send = (type) => finger.cdp.send('Input.dispatchTouchEvent', {
+            type, touchPoints: type === 'touchEnd' ? [] : [{ x: finger.x, y: finger.y }],
+          });
+          for (const step of steps) {
+            if (step.move) {
+              [finger.x, finger.y] = step.move;
+              if (finger.down) await send('touchMove');
+            }
+            if (step.down) {
+              finger.down = true;
+              await send('touchStart');
+            }
+            if (step.up) {
+              finger.down = false;
+              await send('touchEnd');
+            }
           }
         },
         async wheel(x, y, dx, dy) {
@@ -187,10 +211,11 @@ function findFirefox() {
   return onPath(['firefox-esr', 'firefox']);
 }
 
-// puppeteer names a key by its code; with modifiers 'Control+KeyR'.
+// puppeteer names a key by its code ('KeyR', 'Equal'), the space bar by its character; with
+// modifiers 'Control+KeyR'.
 async function pressWithModifiers(keyboard, key) {
   const parts = key.split('+');
-  const last = parts.pop();
+  const last = parts.pop().replace(/^Space$/, ' ');
   for (const modifier of parts) await keyboard.down(modifier);
   await keyboard.press(last);
   for (const modifier of parts.reverse()) await keyboard.up(modifier);
@@ -224,6 +249,7 @@ async function launchFirefox() {
       });
       await page.setViewport({ width, height, deviceScaleFactor: scale, hasTouch: touch });
       for (const script of initScripts) await page.evaluateOnNewDocument(script);
+      const finger = { x: 0, y: 0, down: false };
       await page.goto(url);
       return {
         evaluate: (fn, arg) => page.evaluate(fn, arg),
@@ -238,6 +264,22 @@ async function launchFirefox() {
             if (step.move) await page.mouse.move(...step.move);
             if (step.down) await page.mouse.down();
             if (step.up) await page.mouse.up();
+          }
+        },
+        async touch(steps) {
+          for (const step of steps) {
+            if (step.move) {
+              [finger.x, finger.y] = step.move;
+              if (finger.down) await page.touchscreen.touchMove(finger.x, finger.y);
+            }
+            if (step.down) {
+              finger.down = true;
+              await page.touchscreen.touchStart(finger.x, finger.y);
+            }
+            if (step.up) {
+              finger.down = false;
+              await page.touchscreen.touchEnd();
+            }
           }
         },
         async wheel(x, y, dx, dy) {
@@ -443,6 +485,9 @@ async function launchWebKit({ workDir, injectInto }) {
             if (step.up) actions.push({ type: 'pointerUp', button: 0 });
           }
           await pointer('mouse', actions);
+        },
+        async touch() {
+          throw new Error('WebKitGTK has no touch events');
         },
         async wheel(x, y, dx, dy) {
           await session.actions([{ type: 'wheel', id: 'wheel', actions: [

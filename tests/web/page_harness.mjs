@@ -144,14 +144,21 @@ export async function startHarness() {
 }
 
 // Polls from node: with the page's clock faked, the page's own timers stand still. The
-// deadline is only a safety net.
+// deadline is only a safety net. While the page navigates, asking it may fail: it is asked
+// again.
 export async function until(page, predicate, arg, what) {
   const end = Date.now() + 30000;
+  let lastError = null;
   while (Date.now() < end) {
-    if (await page.evaluate(predicate, arg)) return;
+    try {
+      if (await page.evaluate(predicate, arg)) return;
+      lastError = null;
+    } catch (error) {
+      lastError = error;
+    }
     await sleep(10);
   }
-  assert.fail(`timed out waiting for ${what}`);
+  assert.fail(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`);
 }
 
 // A fresh page at the URL, once the program is ready; with fakeClock the page's time moves

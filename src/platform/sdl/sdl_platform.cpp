@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstring>
@@ -46,6 +47,36 @@ bool isAltEnter(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     return (code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
            (key.keysym.mod & KMOD_ALT) != 0;
+}
+
+// The keys of explore mode, by the key's meaning in the keyboard layout.
+InputKey exploreKey(SDL_Keycode key) {
+    switch (key) {
+    case SDLK_SPACE:
+        return InputKey::pause;
+    case SDLK_RIGHT:
+        return InputKey::forward;
+    case SDLK_LEFT:
+        return InputKey::back;
+    case SDLK_LEFTBRACKET:
+        return InputKey::slower;
+    case SDLK_RIGHTBRACKET:
+        return InputKey::faster;
+    case SDLK_0:
+    case SDLK_KP_0:
+        return InputKey::normal;
+    case SDLK_m:
+        return InputKey::mapping;
+    case SDLK_o:
+        return InputKey::outline;
+    case SDLK_r:
+        return InputKey::restart;
+    case SDLK_ESCAPE:
+    case SDLK_q:
+        return InputKey::end;
+    default:
+        return InputKey::none;
+    }
 }
 
 void setWindowIcon(SDL_Window* window, const uint8_t* pixels, int size) {
@@ -154,13 +185,36 @@ uint16_t SdlPlatform::clockMilliseconds() {
     return timeOfDayMilliseconds();
 }
 
+bool SdlPlatform::nextInput(InputEvent& event) {
+    inputWanted = true;
+    if (inputs.empty()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+    if (!inputs.empty()) {
+        event = inputs.front();
+        inputs.pop_front();
+        return true;
+    }
+    if (closed || !error.empty() || stopSignalReceived() != 0) {
+        event = InputEvent{};
+        event.kind = InputEvent::Kind::quit;
+        return true;
+    }
+    return false;
+}
+
+void SdlPlatform::setStatus(const std::string& text) {
+    if (window) SDL_SetWindowTitle(window, text.c_str());
+}
+
 void SdlPlatform::handle(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        keySeen = true;
+        keySeen = closed = true;
         break;
     case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) keySeen = true;
+        if (event.window.event == SDL_WINDOWEVENT_CLOSE) keySeen = closed = true;
         // A window manager can take the window in and out of full screen too.
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) showPointerUnlessFullscreen();
         break;
@@ -169,11 +223,71 @@ void SdlPlatform::handle(const SDL_Event& event) {
             if (!event.key.repeat) toggleFullscreen();
         } else if (!captureKey(event.key) && !producesNoKeystroke(event.key.keysym.scancode)) {
             keySeen = true;
+            report(event);
         }
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+        report(event);
         break;
     default:
         break;
     }
+}
+
+// Explore mode's input, once it has been asked for. Drags are told in frame pixels: the
+// picture's width in the window is 320 of them.
+void SdlPlatform::report(const SDL_Event& event) {
+    if (!inputWanted || inputs.size() >= 256) return;
+    InputEvent e;
+    switch (event.type) {
+    case SDL_KEYDOWN:
+        e.key = exploreKey(event.key.keysym.sym);
+        if (e.key == InputKey::none) return;
+        e.repeat = event.key.repeat != 0;
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (event.button.button != SDL_BUTTON_LEFT) return;
+        e.kind = InputEvent::Kind::pointerDown;
+        dragging = true;
+        dragPixelsX = dragPixelsY = dragToldX = dragToldY = 0;
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (event.button.button != SDL_BUTTON_LEFT || !dragging) return;
+        e.kind = InputEvent::Kind::pointerUp;
+        dragging = false;
+        break;
+    case SDL_MOUSEMOTION: {
+        if (!dragging || !window) return;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(window, &width, &height);
+        const int64_t pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+        // The picture's width in window coordinates, as letterboxed.
+        const int64_t across = std::max<int64_t>(
+            1, std::min<int64_t>(width, int64_t{height} * kScreenWidth / pictureHeight));
+        dragPixelsX += event.motion.xrel;
+        dragPixelsY += event.motion.yrel;
+        const int64_t unitsX = dragPixelsX * kScreenWidth * kDragUnitsPerPixel / across;
+        const int64_t unitsY = dragPixelsY * kScreenWidth * kDragUnitsPerPixel / across;
+        e.kind = InputEvent::Kind::drag;
+        e.dx = static_cast<int32_t>(unitsX - dragToldX);
+        e.dy = static_cast<int32_t>(unitsY - dragToldY);
+        dragToldX = unitsX;
+        dragToldY = unitsY;
+        if (e.dx == 0 && e.dy == 0) return;
+        break;
+    }
+    case SDL_MOUSEWHEEL:
+        e.kind = InputEvent::Kind::wheel;
+        e.dy = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (e.dy == 0) return;
+        break;
+    default:
+        return;
+    }
+    inputs.push_back(e);
 }
 
 // Ctrl+F5 and Print Screen: a screenshot; Ctrl+F7: recording on or off. True for those keys,

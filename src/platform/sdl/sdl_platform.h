@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -58,6 +59,8 @@ struct SdlPlatform final : Platform {
     void presentFrame(const BackBuffer& frame) override;
     bool keyWaiting() override;
     uint16_t clockMilliseconds() override;
+    bool nextInput(InputEvent& event) override;
+    void setStatus(const std::string& text) override; // the window's title
 
     SdlWindowSettings settings;
     SDL_Window* window = nullptr;
@@ -67,6 +70,15 @@ struct SdlPlatform final : Platform {
     std::array<uint32_t, 256> colours{};
     Pacing pacing;
     bool keySeen = false;
+    bool closed = false; // the window was closed
+    // Explore mode's input, kept from the first nextInput on: the keys, the left button's
+    // drags (their window pixels since the button went down, and the frame pixels told so
+    // far) and the wheel.
+    bool inputWanted = false;
+    std::deque<InputEvent> inputs;
+    bool dragging = false;
+    int64_t dragPixelsX = 0, dragPixelsY = 0;
+    int64_t dragToldX = 0, dragToldY = 0;
     // The frame on screen, for the screenshot key.
     Palette shownPalette{};
     BackBuffer shown{};
@@ -78,6 +90,7 @@ struct SdlPlatform final : Platform {
 
   private:
     void handle(const SDL_Event& event);
+    void report(const SDL_Event& event);
     bool captureKey(const SDL_KeyboardEvent& key);
     void openWindow();
     void closeWindow();

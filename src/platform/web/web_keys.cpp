@@ -32,3 +32,28 @@ bool isDemoKeystroke(const WebKey& key) {
         if (key.code == name) return false;
     return !isFunctionKey(key.code);
 }
+
+InputKey exploreKeyFor(const WebKey& key) {
+    if (key.ctrl || key.alt || key.meta) return InputKey::none;
+    struct Named {
+        std::string_view code;
+        InputKey key;
+    };
+    static constexpr std::array<Named, 12> kKeys = {{
+        {"Space", InputKey::pause},
+        {"ArrowRight", InputKey::forward},
+        {"ArrowLeft", InputKey::back},
+        {"BracketLeft", InputKey::slower},
+        {"BracketRight", InputKey::faster},
+        {"Digit0", InputKey::normal},
+        {"Numpad0", InputKey::normal},
+        {"KeyM", InputKey::mapping},
+        {"KeyO", InputKey::outline},
+        {"KeyR", InputKey::restart},
+        {"Escape", InputKey::end},
+        {"KeyQ", InputKey::end},
+    }};
+    for (const Named& named : kKeys)
+        if (key.code == named.code) return named.key;
+    return InputKey::none;
+}

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "platform/platform.h"
+
 // One keydown event of the page, as the browser reports it: the physical key's code
 // ("KeyA", "Space", "ShiftLeft", "F5", ...) and the modifiers held.
 struct WebKey {
@@ -16,3 +18,7 @@ struct WebKey {
 // their meaning to the browser: modifiers and lock keys alone, F1 to F12, and anything
 // pressed with Ctrl, Alt or Meta (reload, zoom, full screen, switching tabs).
 bool isDemoKeystroke(const WebKey& key);
+
+// The key's meaning in explore mode, by its physical code: Space, the arrows Right and Left,
+// [ and ], 0, M, O, R, Esc and Q. With Ctrl, Alt or Meta held it is the browser's: none.
+InputKey exploreKeyFor(const WebKey& key);

@@ -16,6 +16,9 @@ EM_JS(void, jsShowFrame, (const uint32_t* pixels), {
 EM_JS(void, jsShowMessage, (const char* text), {
     Module.texspinPage.showMessage(UTF8ToString(text));
 });
+EM_JS(void, jsShowStatus, (const char* text), {
+    Module.texspinPage.showStatus(UTF8ToString(text));
+});
 EM_JS(void, jsShowEnded, (int ended), {
     Module.texspinPage.showEnded(ended !== 0);
 });
@@ -37,16 +40,100 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
     auto& platform = *static_cast<WebPlatform*>(userData);
     if (!platform.takingKeys) return EM_FALSE;
     const WebKey key{event->code, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0};
+    if (platform.reporting) {
+        InputEvent e;
+        e.key = exploreKeyFor(key);
+        if (e.key == InputKey::none) return EM_FALSE; // nothing of explore mode's
+        e.repeat = event->repeat != 0;
+        platform.queue(e);
+        return EM_TRUE;
+    }
     if (!isDemoKeystroke(key)) return EM_FALSE; // the browser's own: reload, zoom, ...
     platform.keySeen = true;
     return EM_TRUE; // taken: its default is prevented
 }
 
-// On a touch screen, a tap on the picture is the keystroke.
-EM_BOOL onTouchStart(int, const EmscriptenTouchEvent*, void* userData) {
+InputEvent pointerEvent(InputEvent::Kind kind) {
+    InputEvent e;
+    e.kind = kind;
+    return e;
+}
+
+// On a touch screen, a tap on the picture is the keystroke; in explore mode a finger drags.
+EM_BOOL onTouchStart(int, const EmscriptenTouchEvent* event, void* userData) {
     auto& platform = *static_cast<WebPlatform*>(userData);
     if (!platform.takingKeys) return EM_FALSE;
-    platform.keySeen = true;
+    if (!platform.reporting) {
+        platform.keySeen = true;
+        return EM_TRUE;
+    }
+    if (platform.dragging || event->numTouches < 1) return EM_TRUE;
+    const EmscriptenTouchPoint& touch = event->touches[0];
+    platform.touchId = touch.identifier;
+    platform.dragging = true;
+    platform.dragStartX = touch.clientX;
+    platform.dragStartY = touch.clientY;
+    platform.dragToldX = platform.dragToldY = 0;
+    platform.queue(pointerEvent(InputEvent::Kind::pointerDown));
+    return EM_TRUE;
+}
+
+EM_BOOL onTouchMove(int, const EmscriptenTouchEvent* event, void* userData) {
+    auto& platform = *static_cast<WebPlatform*>(userData);
+    if (!platform.reporting || !platform.dragging) return EM_FALSE;
+    for (int i = 0; i < event->numTouches; ++i)
+        if (event->touches[i].identifier == platform.touchId)
+            platform.dragTo(event->touches[i].clientX, event->touches[i].clientY);
+    return EM_TRUE;
+}
+
+EM_BOOL onTouchEnd(int, const EmscriptenTouchEvent* event, void* userData) {
+    auto& platform = *static_cast<WebPlatform*>(userData);
+    if (!platform.reporting || !platform.dragging) return EM_FALSE;
+    for (int i = 0; i < event->numTouches; ++i)
+        if (event->touches[i].identifier == platform.touchId && event->touches[i].isChanged) {
+            platform.dragging = false;
+            platform.touchId = -1;
+            platform.queue(pointerEvent(InputEvent::Kind::pointerUp));
+        }
+    return EM_TRUE;
+}
+
+EM_BOOL onMouseDown(int, const EmscriptenMouseEvent* event, void* userData) {
+    auto& platform = *static_cast<WebPlatform*>(userData);
+    if (!platform.takingKeys || !platform.reporting || event->button != 0) return EM_FALSE;
+    platform.dragging = true;
+    platform.touchId = -1;
+    platform.dragStartX = event->clientX;
+    platform.dragStartY = event->clientY;
+    platform.dragToldX = platform.dragToldY = 0;
+    platform.queue(pointerEvent(InputEvent::Kind::pointerDown));
+    return EM_TRUE;
+}
+
+EM_BOOL onMouseMove(int, const EmscriptenMouseEvent* event, void* userData) {
+    auto& platform = *static_cast<WebPlatform*>(userData);
+    if (!platform.reporting || !platform.dragging || platform.touchId >= 0) return EM_FALSE;
+    platform.dragTo(event->clientX, event->clientY);
+    return EM_TRUE;
+}
+
+EM_BOOL onMouseUp(int, const EmscriptenMouseEvent* event, void* userData) {
+    auto& platform = *static_cast<WebPlatform*>(userData);
+    if (!platform.reporting || !platform.dragging || platform.touchId >= 0 || event->button != 0)
+        return EM_FALSE;
+    platform.dragTo(event->clientX, event->clientY);
+    platform.dragging = false;
+    platform.queue(pointerEvent(InputEvent::Kind::pointerUp));
+    return EM_TRUE;
+}
+
+EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void* userData) {
+    auto& platform = *static_cast<WebPlatform*>(userData);
+    if (!platform.takingKeys || !platform.reporting || event->deltaY == 0) return EM_FALSE;
+    InputEvent e = pointerEvent(InputEvent::Kind::wheel);
+    e.dy = event->deltaY < 0 ? 1 : -1; // a turn away from the user scrolls up
+    platform.queue(e);
     return EM_TRUE;
 }
 
@@ -63,12 +150,26 @@ WebPlatform::WebPlatform() {
     pixels.fill(kOpaqueBlack);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);
     emscripten_set_touchstart_callback("#stage", this, EM_TRUE, onTouchStart);
+    emscripten_set_touchmove_callback("#stage", this, EM_TRUE, onTouchMove);
+    emscripten_set_touchend_callback("#stage", this, EM_TRUE, onTouchEnd);
+    emscripten_set_touchcancel_callback("#stage", this, EM_TRUE, onTouchEnd);
+    emscripten_set_mousedown_callback("#stage", this, EM_TRUE, onMouseDown);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseMove);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouseUp);
+    emscripten_set_wheel_callback("#stage", this, EM_TRUE, onWheel);
     emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibilityChange);
 }
 
 WebPlatform::~WebPlatform() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_touchstart_callback("#stage", nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchmove_callback("#stage", nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchend_callback("#stage", nullptr, EM_TRUE, nullptr);
+    emscripten_set_touchcancel_callback("#stage", nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousedown_callback("#stage", nullptr, EM_TRUE, nullptr);
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_wheel_callback("#stage", nullptr, EM_TRUE, nullptr);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
 }
 
@@ -116,6 +217,50 @@ void WebPlatform::showLatestFrame() {
 void WebPlatform::takeKeys(bool take) {
     takingKeys = take;
     keySeen = false;
+}
+
+void WebPlatform::reportInput(bool report) {
+    reporting = report;
+    inputs.clear();
+    dragging = false;
+    touchId = -1;
+}
+
+void WebPlatform::queue(const InputEvent& event) {
+    if (reporting && inputs.size() < 256) inputs.push_back(event);
+}
+
+void WebPlatform::dragTo(double x, double y) {
+    // The picture's width in CSS pixels, letterboxed at 4:3 in the view.
+    double width = 0, height = 0;
+    emscripten_get_element_css_size("#view", &width, &height);
+    double across = width < height * 320.0 / 240.0 ? width : height * 320.0 / 240.0;
+    if (!(across >= 1.0)) across = 1.0;
+    auto units = [&](double moved) {
+        const double u = moved * kScreenWidth * kDragUnitsPerPixel / across;
+        const double limit = 1e15; // far beyond any screen
+        return static_cast<int64_t>(u > limit ? limit : u < -limit ? -limit : u);
+    };
+    const int64_t ux = units(x - dragStartX), uy = units(y - dragStartY);
+    InputEvent e = pointerEvent(InputEvent::Kind::drag);
+    const int64_t dx = ux - dragToldX, dy = uy - dragToldY;
+    const int64_t most = 1 << 30;
+    e.dx = static_cast<int32_t>(dx > most ? most : dx < -most ? -most : dx);
+    e.dy = static_cast<int32_t>(dy > most ? most : dy < -most ? -most : dy);
+    dragToldX += e.dx;
+    dragToldY += e.dy;
+    if (e.dx != 0 || e.dy != 0) queue(e);
+}
+
+bool WebPlatform::nextInput(InputEvent& event) {
+    if (inputs.empty()) return false;
+    event = inputs.front();
+    inputs.pop_front();
+    return true;
+}
+
+void WebPlatform::setStatus(const std::string& text) {
+    jsShowStatus(text.c_str());
 }
 
 void WebPlatform::startClock(int32_t fps) {

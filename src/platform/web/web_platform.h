@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string>
 
 #include "display/buffers.h"
@@ -23,12 +24,22 @@ struct WebPlatform final : Platform {
     void presentFrame(const BackBuffer& frame) override;
     bool keyWaiting() override;
     uint16_t clockMilliseconds() override;
+    bool nextInput(InputEvent& event) override;
+    void setStatus(const std::string& text) override; // the page's caption and title
 
     // Hands the last presented frame to the canvas, if a new one came since the last call.
     void showLatestFrame();
 
     // Keystrokes are taken (and kept from the browser) only while this is set.
     void takeKeys(bool take);
+
+    // Explore mode: its keys, drags (mouse or finger) and the wheel are reported through
+    // nextInput instead of ending the demo.
+    void reportInput(bool report);
+    void queue(const InputEvent& event);
+    // The pointer moved to (x, y) CSS pixels while down: a drag by the frame pixels since the
+    // last report.
+    void dragTo(double x, double y);
 
     // The passes of the frame loop due at an animation frame with this time stamp, at fps
     // passes a second; the time while the page is hidden does not count.
@@ -41,6 +52,12 @@ struct WebPlatform final : Platform {
     bool framePending = false;
     bool takingKeys = false;
     bool keySeen = false;
+    bool reporting = false;
+    std::deque<InputEvent> inputs;
+    bool dragging = false;
+    double dragStartX = 0, dragStartY = 0;
+    int64_t dragToldX = 0, dragToldY = 0;
+    int32_t touchId = -1; // the finger that drags
     PassClock clock;
 };
 
