@@ -9,7 +9,13 @@
 //       before the page's own (classic WebDriver): it returns the URL of a copy of the page
 //       with the script first in its head (page_harness.mjs makes them).
 //   driver.name, driver.close(), and what the engine's driver can do: driver.canScale(ratio)
-//   (pages at that devicePixelRatio), driver.canTouch (touch events from page.tap)
+//   (pages at that devicePixelRatio), driver.canTouch (touch events from page.tap and
+//   page.touch; WebKitGTK has none). A test that needs what the driver cannot do skips:
+//   test(name, { skip: !driver.canTouch && 'why' }, ...).
+//
+// Tests that use it (page_test.mjs, explore_test.mjs) go through page_harness.mjs, which
+// launches the engine named on the command line, serves the page and opens it with the
+// fake clock; a new test file imports the harness and writes its tests once.
 //
 //   const page = await driver.open(url, { width, height, scale, touch, initScripts })
 //       a fresh page (a new browser context where the engine has them) of width x height CSS
