@@ -89,7 +89,8 @@ web:
 	@cmake --build build-web -j $(JOBS)
 	@echo "build-web/texspin.html: $$(stat -c %s build-web/texspin.html) bytes"
 
-# playwright-core, pinned in package-lock.json, drives Chromium through the page's tests.
+# playwright-core and puppeteer-core, pinned in package-lock.json, drive Chromium and Firefox
+# through the page's tests (WebKit's driver is spoken to directly).
 web-test-deps: node_modules/.package-lock.json
 node_modules/.package-lock.json: package.json package-lock.json
 	npm ci --no-audit --no-fund

@@ -13,9 +13,11 @@ declare -A sets
 sets[run]="cmake make g++ pkg-config libpng-dev libsdl2-dev libcli11-dev
   libavformat-dev libavcodec-dev libavutil-dev zlib1g-dev"
 # The test set holds everything the suite touches, so that one `make test` tests it all.
+# The page's tests run in the three browser engines Debian has: Chromium, Firefox ESR and WebKit
+# (WebKitWebDriver driving the MiniBrowser of libwebkit2gtk).
 sets[test]="libgtest-dev libbenchmark-dev imagemagick xvfb xdotool ffmpeg python3-pil
   tmux xterm openbox
-  nodejs chromium time libchafa-dev libsixel-dev libvterm-dev"
+  nodejs chromium firefox-esr webkit2gtk-driver time libchafa-dev libsixel-dev libvterm-dev"
 sets[web]="emscripten nodejs"
 sets[sanitize]="clang libclang-rt-14-dev"
 sets[package]="dpkg-dev fakeroot file lintian desktop-file-utils appstream man-db"

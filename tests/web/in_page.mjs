@@ -1,0 +1,59 @@
+// Scripts that run in the page before its own, the same in every engine.
+
+// Notes every console error and warning, uncaught error and unhandled rejection in
+// window.pageProblems, for drivers whose protocol does not report them (classic WebDriver).
+export const problemRecorder = `(() => {
+  const problems = [];
+  window.pageProblems = problems;
+  for (const type of ['error', 'warn']) {
+    const original = console[type].bind(console);
+    console[type] = (...args) => {
+      problems.push((type === 'warn' ? 'warning' : type) + ': ' + args.map(String).join(' '));
+      original(...args);
+    };
+  }
+  window.addEventListener('error', (e) => problems.push('page error: ' + e.message));
+  window.addEventListener('unhandledrejection', (e) => problems.push('page error: ' + e.reason));
+})();`;
+
+// A clock the test moves by hand: performance.now() and the refreshes' time stamps stand still
+// until fakeClock.runFor(ms) moves them; a refresh falls on every multiple of 16 ms on the way
+// and runs the animation-frame callbacks asked for before it, with its time as their stamp.
+// The time stamp of every refresh goes to window.refreshTimes, for tests that count passes
+// against them. Nothing here depends on how fast the machine or the browser is.
+export const fakeClock = `(() => {
+  const period = 16;
+  let now = 1000;
+  let waiting = new Map();
+  let nextId = 1;
+  window.refreshTimes = [];
+  performance.now = () => now;
+  const start = Date.now();
+  Date.now = () => start + now;
+  window.requestAnimationFrame = (callback) => {
+    waiting.set(nextId, callback);
+    return nextId++;
+  };
+  window.cancelAnimationFrame = (id) => { waiting.delete(id); };
+  window.fakeClock = {
+    now: () => now,
+    runFor(ms) {
+      const end = now + ms;
+      for (let refresh = (Math.floor(now / period) + 1) * period; refresh <= end;
+           refresh += period) {
+        now = refresh;
+        const due = waiting;
+        waiting = new Map();
+        window.refreshTimes.push(refresh);
+        for (const callback of due.values()) {
+          try {
+            callback(refresh);
+          } catch (error) {
+            setTimeout(() => { throw error; });
+          }
+        }
+      }
+      now = end;
+    },
+  };
+})();`;
