@@ -12,45 +12,13 @@
 
 #include "bench_timing.h"
 #include "display/colours.h"
-#include "driver/frame_loop.h"
+#include "driver/seed_frames.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_picture.h"
 
 namespace {
 
 constexpr int kFrames = 70; // a second of the demo
-
-struct Frames {
-    Palette palette{};
-    std::vector<BackBuffer> frames;
-};
-
-Frames seedFrames(uint32_t seed, int count) {
-    struct Keeper final : Platform {
-        Frames* out;
-        int left;
-        Keeper(Frames* o, int n) : out(o), left(n) {}
-        void setVideoMode(uint8_t) override {}
-        void setPalette(const Palette& p) override { out->palette = p; }
-        void presentFrame(const BackBuffer& f) override {
-            out->frames.push_back(f);
-            --left;
-        }
-        bool keyWaiting() override { return left <= 0; }
-        uint16_t clockMilliseconds() override { return 0; }
-    };
-    Frames result;
-    Keeper platform(&result, count);
-    auto state = std::make_unique<FrameLoopState>();
-    FrameLoopConfig config;
-    config.textureFile = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
-    config.seed = seed;
-    std::ostringstream quiet;
-    startFrameLoop(platform, *state, config, quiet);
-    while (runFramePass(platform, *state)) {
-    }
-    return result;
-}
 
 // libchafa's canvas for the job: the cells (with upper half blocks only) or the image.
 struct Chafa {
@@ -125,7 +93,7 @@ struct Job {
 
 void printTerminalTable(uint64_t& sink) {
     chafa_set_n_threads(1);
-    const Frames seed = seedFrames(7, kFrames);
+    const SeedFrames seed = seedFrames(7, kFrames, TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx");
     const int n = static_cast<int>(seed.frames.size());
     const Job jobs[] = {
         {"truecolor 80 x 24", TerminalMode::truecolor, {80, 24, 0, 0}},
