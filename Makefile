@@ -24,7 +24,7 @@ build: configure
 run: build
 	@mkdir -p $(BUILD_DIR)/run
 	@cp -p assets/s_brivel.pcx $(BUILD_DIR)/run/s_brivel.pcx
-	cd $(BUILD_DIR)/run && ../texspin $(ARGS)
+	cd $(BUILD_DIR)/run && $(abspath $(BUILD_DIR))/texspin $(ARGS)
 
 # The test packages first, so that the build finds GoogleTest and builds the suite.
 test:
