@@ -2,6 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# CMake's makefiles run under this one: without this each of their levels says which folder
+# it enters and leaves.
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build run test bench sanitize fuzz format clean install package web web-test-deps
 

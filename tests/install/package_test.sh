@@ -71,14 +71,20 @@ cmp -s "$work/f.png" "$source/docs/first-frame.png" || fail "the unpacked progra
 file -b "$work/unpacked/usr/games/texspin" | grep -q ', stripped' || fail "the program is not stripped"
 
 # Installed and removed with dpkg in a private root: nothing is left behind. Dependencies are
-# the system's and are not in that root's database.
+# the system's and are not in that root's database. The root is ours, so any user may do it
+# (dpkg wants ldconfig and start-stop-daemon on the PATH, which a user's PATH lacks), and
+# dpkg's log of the actions is kept there too, not in /var/log.
 root=$work/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
 : >"$root/var/lib/dpkg/status"
-dpkg --root="$root" --force-depends -i "$deb" >"$work/dpkg.log" 2>&1 ||
+private_dpkg() {
+  PATH="$PATH:/usr/sbin:/sbin" dpkg --root="$root" --log="$work/dpkg-actions.log" \
+    --force-not-root "$@"
+}
+private_dpkg --force-depends -i "$deb" >"$work/dpkg.log" 2>&1 ||
   fail "dpkg -i: $(cat "$work/dpkg.log")"
 [ -x "$root/usr/games/texspin" ] || fail "dpkg -i installed no /usr/games/texspin"
-dpkg --root="$root" -r texspin >>"$work/dpkg.log" 2>&1 || fail "dpkg -r: $(cat "$work/dpkg.log")"
+private_dpkg -r texspin >>"$work/dpkg.log" 2>&1 || fail "dpkg -r: $(cat "$work/dpkg.log")"
 left=$(cd "$root" && find . -mindepth 1 -not -path ./var -not -path ./var/lib -not -path './var/lib/dpkg*')
 [ -z "$left" ] || fail "left after removal: $left"
 dpkg-query --admindir="$root/var/lib/dpkg" -W texspin >/dev/null 2>&1 &&

@@ -25,13 +25,15 @@ xterm -ti vt340 -xrm 'XTerm*decTerminalID: vt340' -xrm 'XTerm*numColorRegisters:
     -geometry 100x40 -e "$texspin" --terminal --seed "$seed" --fps 5 --texture "$texture" \
     2>"$work/xterm.err" &
 texspin_pid=$!
+# Up to a minute, as a safety net: xterm starts slowly on a loaded machine.
 window=
-for _ in $(seq 200); do
+for _ in $(seq 1200); do
     window=$(xdotool search --class xterm 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
+    kill -0 "$texspin_pid" 2>/dev/null || break
     sleep 0.05
 done
-[ -n "$window" ] || fail "no xterm window"
+[ -n "$window" ] || fail "no xterm window: $(cat "$work/xterm.err")"
 
 # A screenshot may catch a frame half drawn: a few are taken, one must show a whole frame.
 matched=
@@ -49,7 +51,7 @@ cat "$work/check.out"
 # xterm ignores sent events: the key goes through XTEST to the focused window.
 xdotool windowfocus --sync "$window" 2>/dev/null
 xdotool key q 2>/dev/null
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     kill -0 "$texspin_pid" 2>/dev/null || break
     sleep 0.05
 done
