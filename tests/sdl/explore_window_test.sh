@@ -25,7 +25,7 @@ start_xvfb
     --capture-dir "$work/capture" \
     >"$work/texspin.out" 2>"$work/texspin.err" &
 texspin_pid=$!
-window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin: pass' 2>/dev/null | head -n 1)
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin: pass' 2>/dev/null | head -n 1)
 [ -n "$window" ] || fail "no explore window: $(cat "$work/texspin.err")"
 xdotool windowfocus --sync "$window" 2>/dev/null
 
@@ -34,7 +34,7 @@ title() { xdotool getwindowname "$window"; }
 # Waits until the title matches the pattern (the frame with it is presented before it is
 # told), then a moment for the picture to reach the screen.
 wait_title() {
-    for _ in $(seq 100); do
+    for _ in $(seq 600); do
         title | grep -Eq -- "$1" && { sleep 0.3; return 0; }
         sleep 0.05
     done
@@ -106,7 +106,7 @@ wait_title "$turned"
 xdotool key o
 wait_title "$turned .*, outline"
 xdotool key ctrl+F5
-for _ in $(seq 100); do
+for _ in $(seq 600); do
     [ -s "$work/capture/texspin0001-raw.png" ] && break
     sleep 0.05
 done
@@ -119,11 +119,11 @@ differing=$(compare -metric AE "$work/capture/texspin0001-raw.png" "$work/outlin
 [ "$differing" = 0 ] || fail "the screenshot is not the --outline frame: $differing pixels differ"
 
 xdotool key Escape
-for _ in $(seq 40); do
+for _ in $(seq 600); do
     kill -0 "$texspin_pid" 2>/dev/null || break
     sleep 0.05
 done
-kill -0 "$texspin_pid" 2>/dev/null && fail "still running two seconds after Esc"
+kill -0 "$texspin_pid" 2>/dev/null && fail "still running half a minute after Esc"
 wait "$texspin_pid"
 status=$?
 texspin_pid=

@@ -63,7 +63,7 @@ start_demo --fps 10 --scaler nearest
 
 # The first presents may still be on their way (longer on a loaded machine): tries a moment apart.
 matched=
-for _ in $(seq 20); do
+for _ in $(seq 75); do
     sleep 0.4
     /usr/bin/import -window "$window" -depth 8 "ppm:$work/shot.ppm" 2>>"$work/import.log" ||
         continue

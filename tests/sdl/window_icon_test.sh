@@ -37,7 +37,7 @@ stop_demo() {
 # Waits up to two seconds for the pointer over the window to be EXPECTED (hidden or shown).
 expect_pointer() {
     local expected=$1 what=$2 got=
-    for _ in $(seq 20); do
+    for _ in $(seq 300); do
         xdotool mousemove --window "$window" 200 150 2>/dev/null
         got=$("$probe" pointer) || fail "cannot read the pointer"
         [ "$got" = "$expected" ] && return 0

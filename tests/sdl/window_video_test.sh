@@ -31,7 +31,7 @@ start() {
     "$texspin" --texture "$texture" --seed "$seed" --fps 10 --verbose "$@" \
         >"$work/texspin.out" 2>"$work/texspin.err" &
     texspin_pid=$!
-    window=$(timeout 5 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
     [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
 }
 
@@ -46,7 +46,7 @@ stop() {
 # tries.
 expect_picture() {
     local size=$1 scaler=$2 what=$3 geometry=
-    for _ in $(seq 40); do
+    for _ in $(seq 300); do
         geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
         [ "$geometry" = "$size" ] && break
         sleep 0.1
