@@ -1,7 +1,9 @@
 #include "platform/picture_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -15,22 +17,6 @@ namespace {
 int64_t floorDiv(int64_t n, int64_t d) {
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
-
-#if defined(__SSE2__)
-// The picture goes to memory the processor does not read again (the display's), so it is
-// written past the caches, 16 bytes at a time from the first 16-byte boundary.
-void put(uint32_t* out, __m128i v) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
-}
-
-// Pixels before out's first 16-byte boundary, at most count (all of them where the pixels
-// are not 4-byte aligned, which never reach one).
-int headOf(const uint32_t* out, int count) {
-    const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(out) & 15);
-    if (misaligned % 4 != 0) return count;
-    return std::min(count, misaligned == 0 ? 0 : (16 - misaligned) / 4);
-}
-#endif
 
 // A row of count colours: a blended with b by weight / 256.
 void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weight, int count) {
@@ -60,52 +46,90 @@ void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weig
     for (; x < count; ++x) out[x] = blendColour(a[x], b[x], weight);
 }
 
+// The window's pixels are written with plain stores: the display server reads them right
+// after each frame, so streaming them past the caches only makes the next frame's writes
+// fetch them from memory again.
 void copyRow(uint32_t* out, const uint32_t* from, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (const int head = headOf(out, count); x < head; ++x) out[x] = from[x];
-    for (; x + 4 <= count; x += 4)
-        put(out + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
-#endif
-    for (; x < count; ++x) out[x] = from[x];
+    std::memcpy(out, from, static_cast<std::size_t>(count) * sizeof *out);
 }
 
-void fill(uint32_t* out, uint32_t colour, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (const int head = headOf(out, count); x < head; ++x) out[x] = colour;
-    const __m128i v = _mm_set1_epi32(static_cast<int32_t>(colour));
-    for (; x + 4 <= count; x += 4) put(out + x, v);
-#endif
-    for (; x < count; ++x) out[x] = colour;
-}
-
-// Source row y of the frame scaled across into out.
-void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colours, uint32_t* out) {
+// Columns from to last (of the picture) of a source row of the frame scaled across into out
+// (the picture's first column).
+void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colours, uint32_t* out,
+              int from, int last) {
     uint32_t rowColours[kScreenWidth];
-    for (int x = 0; x < kScreenWidth; ++x) rowColours[x] = colours[row[x]];
+    const int sourceLast = s.columns[static_cast<std::size_t>(last)].second;
+    for (int x = s.columns[static_cast<std::size_t>(from)].first; x <= sourceLast; ++x)
+        rowColours[x] = colours[row[x]];
     const uint16_t* first = s.columnFirst.data();
-    const int count = s.layout.width;
-    for (int x = 0; x < count; ++x) out[x] = rowColours[first[x]];
+    for (int x = from; x <= last; ++x) out[x] = rowColours[first[x]];
     // Then the few blended columns: at most one between two source pixels scaling up.
-    for (const uint16_t x : s.blendedColumns) {
-        const AxisStep c = s.columns[x];
-        out[x] = blendColour(out[x], rowColours[c.second], c.weight);
+    const auto end = s.blendedColumns.end();
+    for (auto x = std::lower_bound(s.blendedColumns.begin(), end, from); x != end && *x <= last;
+         ++x) {
+        const AxisStep c = s.columns[*x];
+        out[*x] = blendColour(out[*x], rowColours[c.second], c.weight);
     }
 }
 
 // The output row of the frame's row scaled across (with the bars), from the two kept; the one
-// not holding keep makes way for it when it is not there.
+// not holding keep makes way for it when it is not there. Made where the row's span says
+// (its first and last column of the picture), or across the picture without them.
 const uint32_t* scaledRow(PictureScaler& s, int row, int keep, const uint8_t* frame,
-                          const uint32_t* colours) {
+                          const uint32_t* colours, const int* spanFirst = nullptr,
+                          const int* spanLast = nullptr) {
     const std::size_t width = static_cast<std::size_t>(s.width);
     for (int k = 0; k < 2; ++k)
         if (s.lineRow[k] == row) return s.lines.data() + k * width;
     const int slot = s.lineRow[0] == keep ? 1 : 0;
     uint32_t* out = s.lines.data() + slot * width;
-    scaleRow(s, frame + static_cast<std::size_t>(row) * kScreenWidth, colours, out + s.layout.x);
+    scaleRow(s, frame + static_cast<std::size_t>(row) * kScreenWidth, colours, out + s.layout.x,
+             spanFirst ? spanFirst[row] : 0, spanLast ? spanLast[row] : s.layout.width - 1);
     s.lineRow[slot] = row;
     return out;
+}
+
+// The first and last columns where row differs from was, or kScreenWidth and -1 where none does.
+void changedColumns(const uint8_t* row, const uint8_t* was, int& first, int& last) {
+    first = kScreenWidth;
+    last = -1;
+#if defined(__SSE2__)
+    static_assert(kScreenWidth % 16 == 0);
+    auto differing = [&](int x) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + x));
+        return static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) & 0xFFFFu;
+    };
+    for (int x = 0; x < kScreenWidth; x += 16) {
+        if (const unsigned bits = differing(x)) {
+            first = x + std::countr_zero(bits);
+            break;
+        }
+    }
+    if (first == kScreenWidth) return;
+    for (int x = kScreenWidth - 16; x >= first - first % 16; x -= 16) {
+        if (const unsigned bits = differing(x)) {
+            last = x + 31 - std::countl_zero(bits);
+            return;
+        }
+    }
+#else
+    for (int x = 0; x < kScreenWidth; ++x)
+        if (row[x] != was[x]) {
+            first = std::min(first, x);
+            last = x;
+        }
+#endif
+}
+
+void rememberDrawing(PictureScaler& s, const uint8_t* frame, const uint32_t* colours,
+                     uint32_t black, const uint8_t* pixels, std::ptrdiff_t pitch) {
+    s.drawn = true;
+    s.drawnPixels = pixels;
+    s.drawnPitch = pitch;
+    s.drawnFrame.assign(frame, frame + kScreenWidth * kScreenHeight);
+    std::copy(colours, colours + s.drawnColours.size(), s.drawnColours.begin());
+    s.drawnBlack = black;
 }
 
 } // namespace
@@ -159,6 +183,25 @@ void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int 
         if (s.columns[x].weight != 0) s.blendedColumns.push_back(static_cast<uint16_t>(x));
     }
     s.lines.resize(3 * static_cast<std::size_t>(width));
+    // Columns and their source columns go forward together, and a column shows its first
+    // source column, or that and the next: the columns showing source columns lo..hi run from
+    // the first whose second is lo or more to the last whose first is hi or less.
+    s.spanFirst.assign(kScreenWidth, s.layout.width > 0 ? s.layout.width : 0);
+    s.spanLast.assign(kScreenWidth, -1);
+    for (std::size_t x = 0; x < s.columns.size(); ++x) {
+        const auto column = static_cast<int32_t>(x);
+        int32_t& first = s.spanFirst[s.columns[x].second];
+        int32_t& last = s.spanLast[s.columns[x].first];
+        first = std::min(first, column);
+        last = std::max(last, column);
+    }
+    for (int x = kScreenWidth - 2; x >= 0; --x)
+        s.spanFirst[x] = std::min(s.spanFirst[x], s.spanFirst[x + 1]);
+    for (int x = 1; x < kScreenWidth; ++x)
+        s.spanLast[x] = std::max(s.spanLast[x], s.spanLast[x - 1]);
+    s.drawnFrame.reserve(kScreenWidth * kScreenHeight);
+    s.rowSpanFirst.resize(s.rows.size());
+    s.rowSpanCount.resize(s.rows.size());
 }
 
 void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colours, uint32_t black,
@@ -177,7 +220,7 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
     for (int y = 0; y < s.height; ++y) {
         auto* out = reinterpret_cast<uint32_t*>(pixels + y * pitch);
         if (y < p.y || y >= p.y + p.height || p.width <= 0) {
-            fill(out, black, s.width);
+            std::fill_n(out, s.width, black);
             continue;
         }
         const AxisStep step = s.rows[static_cast<std::size_t>(y - p.y)];
@@ -189,7 +232,84 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
         }
         copyRow(out, a, s.width);
     }
-#if defined(__SSE2__)
-    _mm_sfence(); // the streamed pixels are all in memory before the window shows them
-#endif
+    rememberDrawing(s, frame, colours, black, pixels, pitch);
+}
+
+void scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint32_t* colours,
+                         uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch) {
+    if (!s.drawn || pixels != s.drawnPixels || pitch != s.drawnPitch || black != s.drawnBlack ||
+        !std::equal(s.drawnColours.begin(), s.drawnColours.end(), colours))
+        return scalePicture(s, frame, colours, black, pixels, pitch);
+    const ScaledLayout& p = s.layout;
+    if (p.width <= 0 || p.height <= 0) return; // black all over, as it is
+    int first[kScreenHeight], last[kScreenHeight];
+    bool changed = false;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * kScreenWidth;
+        changedColumns(frame + at, s.drawnFrame.data() + at, first[y], last[y]);
+        changed = changed || first[y] <= last[y];
+    }
+    if (!changed) return;
+    // The output columns each output row writes again, and each source row's columns that
+    // the rows showing it need.
+    int rowFrom[kScreenHeight], rowLast[kScreenHeight];
+    std::fill(std::begin(rowFrom), std::end(rowFrom), p.width);
+    std::fill(std::begin(rowLast), std::end(rowLast), -1);
+    int32_t* spanFirst = s.rowSpanFirst.data();
+    int32_t* spanCount = s.rowSpanCount.data();
+    for (int y = 0; y < p.height; ++y) {
+        spanCount[y] = 0;
+        const AxisStep step = s.rows[static_cast<std::size_t>(y)];
+        int lo = first[step.first], hi = last[step.first];
+        if (step.weight != 0) {
+            lo = std::min(lo, first[step.second]);
+            hi = std::max(hi, last[step.second]);
+        }
+        if (lo > hi) continue;
+        const int from = s.spanFirst[static_cast<std::size_t>(lo)];
+        const int to = s.spanLast[static_cast<std::size_t>(hi)];
+        if (from > to) continue;
+        spanFirst[y] = from;
+        spanCount[y] = to - from + 1;
+        rowFrom[step.first] = std::min(rowFrom[step.first], from);
+        rowLast[step.first] = std::max(rowLast[step.first], to);
+        rowFrom[step.second] = std::min(rowFrom[step.second], from);
+        rowLast[step.second] = std::max(rowLast[step.second], to);
+    }
+    s.lineRow[0] = s.lineRow[1] = -1;
+    uint32_t* blended = s.lines.data() + 2 * static_cast<std::size_t>(s.width);
+    auto outputAt = [&](int y) {
+        return reinterpret_cast<uint32_t*>(pixels + (p.y + y) * pitch) + p.x + spanFirst[y];
+    };
+    // The window's pixels are rarely still in this processor's caches (the display server
+    // reads them after each frame): the lines of the row after next are asked for ahead.
+    constexpr int kAhead = 2;
+    auto fetchAhead = [&](int y) {
+        if (y >= p.height || spanCount[y] == 0) return;
+        const auto* at = reinterpret_cast<const char*>(outputAt(y));
+        const auto* end = reinterpret_cast<const char*>(outputAt(y) + spanCount[y]);
+        for (; at < end; at += 64) __builtin_prefetch(at, 1);
+        __builtin_prefetch(end - 1, 1);
+    };
+    for (int y = 0; y < kAhead; ++y) fetchAhead(y);
+    for (int y = 0; y < p.height; ++y) {
+        fetchAhead(y + kAhead);
+        const int count = spanCount[y];
+        if (count == 0) continue;
+        const int from = spanFirst[y];
+        const AxisStep step = s.rows[static_cast<std::size_t>(y)];
+        const uint32_t* a =
+            scaledRow(s, step.first, step.second, frame, colours, rowFrom, rowLast) + p.x + from;
+        if (step.weight != 0) {
+            const uint32_t* b =
+                scaledRow(s, step.second, step.first, frame, colours, rowFrom, rowLast) + p.x +
+                from;
+            // Into the blend's own row at the same place: its bars stay as they are.
+            uint32_t* into = blended + p.x + from;
+            blendRow(into, a, b, step.weight, count);
+            a = into;
+        }
+        copyRow(outputAt(y), a, count);
+    }
+    s.drawnFrame.assign(frame, frame + kScreenWidth * kScreenHeight);
 }
