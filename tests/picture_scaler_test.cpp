@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(Windows, PictureScalerTest, ::testing::ValuesIn([] {
 
 // Drawing only what changed leaves the output byte for byte as drawing it all again: frames
 // that change in a rectangle, a pixel at each edge, not at all, everywhere; new colours; the
-// output moved elsewhere (drawn whole, over what was there).
+// output moved elsewhere (drawn whole, over what was there). Every pixel that changed lies in
+// the rectangle it gives.
 TEST(PictureScalerChanges, LeaveTheOutputAsAWholeDrawing) {
     const int sizes[][2] = {{7, 5}, {321, 201}, {960, 720}, {1023, 767}, {640, 1000}, {1920, 1080}};
     for (Scaler kind : {Scaler::sharp, Scaler::nearest, Scaler::integer}) {
@@ -203,8 +204,20 @@ TEST(PictureScalerChanges, LeaveTheOutputAsAWholeDrawing) {
                     into = elsewhere.data();
                     break;
                 }
-                scalePictureChanges(changes, frame.data(), colours.data(), black, into, pitch);
+                const std::vector<uint8_t> before(into, into + bytes);
+                const PixelArea area =
+                    scalePictureChanges(changes, frame.data(), colours.data(), black, into, pitch);
                 scalePicture(whole, frame.data(), colours.data(), black, want.data(), pitch);
+                // What changed lies in the rectangle it gives (the window updates that alone).
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width * 4; ++x) {
+                        const std::size_t at = static_cast<std::size_t>(y * pitch + x);
+                        if (before[at] == into[at]) continue;
+                        ASSERT_TRUE(x / 4 >= area.x && x / 4 < area.x + area.width && y >= area.y &&
+                                    y < area.y + area.height)
+                            << "(" << x / 4 << ", " << y << ") changed outside " << area.x << ","
+                            << area.y << " " << area.width << "x" << area.height;
+                    }
                 // The pixels, not the padding beyond each row (which neither writes).
                 const uint8_t* got = step >= 10 ? elsewhere.data() : kept.data();
                 for (int y = 0; y < height; ++y)

@@ -235,13 +235,15 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
     rememberDrawing(s, frame, colours, black, pixels, pitch);
 }
 
-void scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint32_t* colours,
-                         uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch) {
+PixelArea scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint32_t* colours,
+                              uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch) {
     if (!s.drawn || pixels != s.drawnPixels || pitch != s.drawnPitch || black != s.drawnBlack ||
-        !std::equal(s.drawnColours.begin(), s.drawnColours.end(), colours))
-        return scalePicture(s, frame, colours, black, pixels, pitch);
+        !std::equal(s.drawnColours.begin(), s.drawnColours.end(), colours)) {
+        scalePicture(s, frame, colours, black, pixels, pitch);
+        return {0, 0, s.width, s.height};
+    }
     const ScaledLayout& p = s.layout;
-    if (p.width <= 0 || p.height <= 0) return; // black all over, as it is
+    if (p.width <= 0 || p.height <= 0) return {}; // black all over, as it is
     int first[kScreenHeight], last[kScreenHeight];
     bool changed = false;
     for (int y = 0; y < kScreenHeight; ++y) {
@@ -249,7 +251,7 @@ void scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint32_t*
         changedColumns(frame + at, s.drawnFrame.data() + at, first[y], last[y]);
         changed = changed || first[y] <= last[y];
     }
-    if (!changed) return;
+    if (!changed) return {};
     // The output columns each output row writes again, and each source row's columns that
     // the rows showing it need.
     int rowFrom[kScreenHeight], rowLast[kScreenHeight];
@@ -292,11 +294,16 @@ void scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint32_t*
         __builtin_prefetch(end - 1, 1);
     };
     for (int y = 0; y < kAhead; ++y) fetchAhead(y);
+    int top = p.height, bottom = -1, left = p.width, right = -1;
     for (int y = 0; y < p.height; ++y) {
         fetchAhead(y + kAhead);
         const int count = spanCount[y];
         if (count == 0) continue;
         const int from = spanFirst[y];
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, from);
+        right = std::max(right, from + count - 1);
         const AxisStep step = s.rows[static_cast<std::size_t>(y)];
         const uint32_t* a =
             scaledRow(s, step.first, step.second, frame, colours, rowFrom, rowLast) + p.x + from;
@@ -312,4 +319,6 @@ void scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint32_t*
         copyRow(outputAt(y), a, count);
     }
     s.drawnFrame.assign(frame, frame + kScreenWidth * kScreenHeight);
+    if (bottom < 0) return {};
+    return {p.x + left, p.y + top, right - left + 1, bottom - top + 1};
 }

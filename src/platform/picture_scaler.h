@@ -77,9 +77,15 @@ void preparePictureScaler(PictureScaler& scaler, Scaler kind, int pictureHeight,
 void scalePicture(PictureScaler& scaler, const uint8_t* frame, const uint32_t* colours,
                   uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch);
 
+// A rectangle of the output's pixels.
+struct PixelArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 // The same picture as scalePicture, for an output that still holds, untouched, what the last
 // scalePicture or scalePictureChanges with these tables wrote into it: only the output pixels
 // whose source pixels changed since are written again. Everything is, as by scalePicture,
-// where the pixels, the pitch or the colours are not those of the last drawing.
-void scalePictureChanges(PictureScaler& scaler, const uint8_t* frame, const uint32_t* colours,
-                         uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch);
+// where the pixels, the pitch or the colours are not those of the last drawing. Gives the
+// rectangle around the pixels written (none: nothing changed).
+PixelArea scalePictureChanges(PictureScaler& scaler, const uint8_t* frame, const uint32_t* colours,
+                              uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch);

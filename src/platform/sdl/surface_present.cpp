@@ -51,14 +51,19 @@ bool presentOnSurface(SDL_Window* window, SurfacePresenter& p, const BackBuffer&
     const bool kept = p.keptSurface == surface && p.keptPixels == surface->pixels &&
                       p.keptWidth == surface->w && p.keptHeight == surface->h &&
                       p.keptPitch == surface->pitch;
-    auto scale = kept ? scalePictureChanges : scalePicture;
+    PixelArea changed{0, 0, surface->w, surface->h};
+    auto scale = [&](uint8_t* pixels, std::ptrdiff_t pitch) {
+        if (kept)
+            changed = scalePictureChanges(p.scaler, frame.data(), p.colours.data(), p.black, pixels,
+                                          pitch);
+        else
+            scalePicture(p.scaler, frame.data(), p.colours.data(), p.black, pixels, pitch);
+    };
     if (direct) {
-        scale(p.scaler, frame.data(), p.colours.data(), p.black,
-              static_cast<uint8_t*>(surface->pixels), surface->pitch);
+        scale(static_cast<uint8_t*>(surface->pixels), surface->pitch);
     } else {
         p.converted.resize(static_cast<std::size_t>(surface->w) * surface->h);
-        scale(p.scaler, frame.data(), p.colours.data(), p.black,
-              reinterpret_cast<uint8_t*>(p.converted.data()),
+        scale(reinterpret_cast<uint8_t*>(p.converted.data()),
               static_cast<std::ptrdiff_t>(surface->w) * 4);
         SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, p.converted.data(),
                           surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
@@ -70,5 +75,10 @@ bool presentOnSurface(SDL_Window* window, SurfacePresenter& p, const BackBuffer&
     p.keptWidth = surface->w;
     p.keptHeight = surface->h;
     p.keptPitch = surface->pitch;
-    return SDL_UpdateWindowSurface(window) == 0;
+    // The window shows the last picture but where it changed (a window event, an exposed
+    // window among them, makes the next picture whole again).
+    if (!kept) return SDL_UpdateWindowSurface(window) == 0;
+    if (changed.width <= 0 || changed.height <= 0) return true;
+    const SDL_Rect rect{changed.x, changed.y, changed.width, changed.height};
+    return SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
 }
