@@ -182,7 +182,7 @@ void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int 
         s.columnFirst.push_back(s.columns[x].first);
         if (s.columns[x].weight != 0) s.blendedColumns.push_back(static_cast<uint16_t>(x));
     }
-    s.lines.resize(3 * static_cast<std::size_t>(width));
+    s.lines.resize(2 * static_cast<std::size_t>(width));
     // Columns and their source columns go forward together, and a column shows its first
     // source column, or that and the next: the columns showing source columns lo..hi run from
     // the first whose second is lo or more to the last whose first is hi or less.
@@ -208,15 +208,13 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
                   uint8_t* pixels, std::ptrdiff_t pitch) {
     const ScaledLayout& p = s.layout;
     s.lineRow[0] = s.lineRow[1] = -1; // the colours may have changed
-    // The three rows made here (two scaled across, one blend of them) are whole output rows,
-    // bars and all, each written out in one go.
-    const std::size_t width = static_cast<std::size_t>(s.width);
+    // The two rows scaled across are whole output rows, bars and all, each copied out in one
+    // go; a blend of them goes straight into the output.
     if (!s.barsFilled || s.barColour != black) {
         std::fill(s.lines.begin(), s.lines.end(), black);
         s.barsFilled = true;
         s.barColour = black;
     }
-    uint32_t* blended = s.lines.data() + 2 * width;
     for (int y = 0; y < s.height; ++y) {
         auto* out = reinterpret_cast<uint32_t*>(pixels + y * pitch);
         if (y < p.y || y >= p.y + p.height || p.width <= 0) {
@@ -226,9 +224,12 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
         const AxisStep step = s.rows[static_cast<std::size_t>(y - p.y)];
         const uint32_t* a = scaledRow(s, step.first, step.second, frame, colours);
         if (step.weight != 0) {
+            // The blend straight into the window's row, between its bars.
             const uint32_t* b = scaledRow(s, step.second, step.first, frame, colours);
-            blendRow(blended + p.x, a + p.x, b + p.x, step.weight, p.width);
-            a = blended;
+            std::fill_n(out, p.x, black);
+            blendRow(out + p.x, a + p.x, b + p.x, step.weight, p.width);
+            std::fill_n(out + p.x + p.width, s.width - p.x - p.width, black);
+            continue;
         }
         copyRow(out, a, s.width);
     }
@@ -279,24 +280,11 @@ PixelArea scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint
         rowLast[step.second] = std::max(rowLast[step.second], to);
     }
     s.lineRow[0] = s.lineRow[1] = -1;
-    uint32_t* blended = s.lines.data() + 2 * static_cast<std::size_t>(s.width);
     auto outputAt = [&](int y) {
         return reinterpret_cast<uint32_t*>(pixels + (p.y + y) * pitch) + p.x + spanFirst[y];
     };
-    // The window's pixels are rarely still in this processor's caches (the display server
-    // reads them after each frame): the lines of the row after next are asked for ahead.
-    constexpr int kAhead = 2;
-    auto fetchAhead = [&](int y) {
-        if (y >= p.height || spanCount[y] == 0) return;
-        const auto* at = reinterpret_cast<const char*>(outputAt(y));
-        const auto* end = reinterpret_cast<const char*>(outputAt(y) + spanCount[y]);
-        for (; at < end; at += 64) __builtin_prefetch(at, 1);
-        __builtin_prefetch(end - 1, 1);
-    };
-    for (int y = 0; y < kAhead; ++y) fetchAhead(y);
     int top = p.height, bottom = -1, left = p.width, right = -1;
     for (int y = 0; y < p.height; ++y) {
-        fetchAhead(y + kAhead);
         const int count = spanCount[y];
         if (count == 0) continue;
         const int from = spanFirst[y];
@@ -311,10 +299,8 @@ PixelArea scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint
             const uint32_t* b =
                 scaledRow(s, step.second, step.first, frame, colours, rowFrom, rowLast) + p.x +
                 from;
-            // Into the blend's own row at the same place: its bars stay as they are.
-            uint32_t* into = blended + p.x + from;
-            blendRow(into, a, b, step.weight, count);
-            a = into;
+            blendRow(outputAt(y), a, b, step.weight, count);
+            continue;
         }
         copyRow(outputAt(y), a, count);
     }

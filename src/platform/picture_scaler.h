@@ -49,7 +49,7 @@ struct PictureScaler {
     std::vector<AxisStep> columns, rows;  // of the picture within the output
     std::vector<uint16_t> columnFirst;    // the source column of each column: columns' first
     std::vector<uint16_t> blendedColumns; // the columns that blend two source pixels
-    std::vector<uint32_t> lines; // two output rows of source rows scaled across, and their blend
+    std::vector<uint32_t> lines;          // two output rows of source rows scaled across
     int lineRow[2] = {-1, -1};
     bool barsFilled = false; // whether the rows' bars are barColour
     uint32_t barColour = 0;
