@@ -18,6 +18,22 @@ int64_t floorDiv(int64_t n, int64_t d) {
     return n >= 0 ? n / d : -((-n + d - 1) / d);
 }
 
+#if defined(__SSE2__)
+// A whole picture is more than the caches hold at large sizes, and every line of it is
+// written: it goes past the caches, 16 bytes at a time from the first 16-byte boundary.
+void put(uint32_t* out, __m128i v) {
+    _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
+}
+
+// Pixels before out's first 16-byte boundary, at most count (all of them where the pixels
+// are not 4-byte aligned, which never reach one).
+int headOf(const uint32_t* out, int count) {
+    const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(out) & 15);
+    if (misaligned % 4 != 0) return count;
+    return std::min(count, misaligned == 0 ? 0 : (16 - misaligned) / 4);
+}
+#endif
+
 // A row of count colours: a blended with b by weight / 256.
 void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weight, int count) {
     int x = 0;
@@ -46,9 +62,30 @@ void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weig
     for (; x < count; ++x) out[x] = blendColour(a[x], b[x], weight);
 }
 
-// The window's pixels are written with plain stores: the display server reads them right
-// after each frame, so streaming them past the caches only makes the next frame's writes
-// fetch them from memory again.
+// A whole row of the picture, streamed (see put).
+void streamRow(uint32_t* out, const uint32_t* from, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (const int head = headOf(out, count); x < head; ++x) out[x] = from[x];
+    for (; x + 4 <= count; x += 4)
+        put(out + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
+#endif
+    for (; x < count; ++x) out[x] = from[x];
+}
+
+void streamFill(uint32_t* out, uint32_t colour, int count) {
+    int x = 0;
+#if defined(__SSE2__)
+    for (const int head = headOf(out, count); x < head; ++x) out[x] = colour;
+    const __m128i v = _mm_set1_epi32(static_cast<int32_t>(colour));
+    for (; x + 4 <= count; x += 4) put(out + x, v);
+#endif
+    for (; x < count; ++x) out[x] = colour;
+}
+
+// The changes of a picture are written with plain stores: the display server has just read
+// those pixels, and streaming them past the caches would only make the next frame's
+// writes fetch them from memory again.
 void copyRow(uint32_t* out, const uint32_t* from, int count) {
     std::memcpy(out, from, static_cast<std::size_t>(count) * sizeof *out);
 }
@@ -182,7 +219,7 @@ void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int 
         s.columnFirst.push_back(s.columns[x].first);
         if (s.columns[x].weight != 0) s.blendedColumns.push_back(static_cast<uint16_t>(x));
     }
-    s.lines.resize(2 * static_cast<std::size_t>(width));
+    s.lines.resize(3 * static_cast<std::size_t>(width));
     // Columns and their source columns go forward together, and a column shows its first
     // source column, or that and the next: the columns showing source columns lo..hi run from
     // the first whose second is lo or more to the last whose first is hi or less.
@@ -208,8 +245,10 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
                   uint8_t* pixels, std::ptrdiff_t pitch) {
     const ScaledLayout& p = s.layout;
     s.lineRow[0] = s.lineRow[1] = -1; // the colours may have changed
-    // The two rows scaled across are whole output rows, bars and all, each copied out in one
-    // go; a blend of them goes straight into the output.
+    // The three rows made here (two scaled across, one blend of them) are whole output rows,
+    // bars and all, each written out in one go.
+    const std::size_t width = static_cast<std::size_t>(s.width);
+    uint32_t* blended = s.lines.data() + 2 * width;
     if (!s.barsFilled || s.barColour != black) {
         std::fill(s.lines.begin(), s.lines.end(), black);
         s.barsFilled = true;
@@ -218,21 +257,21 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
     for (int y = 0; y < s.height; ++y) {
         auto* out = reinterpret_cast<uint32_t*>(pixels + y * pitch);
         if (y < p.y || y >= p.y + p.height || p.width <= 0) {
-            std::fill_n(out, s.width, black);
+            streamFill(out, black, s.width);
             continue;
         }
         const AxisStep step = s.rows[static_cast<std::size_t>(y - p.y)];
         const uint32_t* a = scaledRow(s, step.first, step.second, frame, colours);
         if (step.weight != 0) {
-            // The blend straight into the window's row, between its bars.
             const uint32_t* b = scaledRow(s, step.second, step.first, frame, colours);
-            std::fill_n(out, p.x, black);
-            blendRow(out + p.x, a + p.x, b + p.x, step.weight, p.width);
-            std::fill_n(out + p.x + p.width, s.width - p.x - p.width, black);
-            continue;
+            blendRow(blended + p.x, a + p.x, b + p.x, step.weight, p.width);
+            a = blended;
         }
-        copyRow(out, a, s.width);
+        streamRow(out, a, s.width);
     }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed pixels are all in memory before the window shows them
+#endif
     rememberDrawing(s, frame, colours, black, pixels, pitch);
 }
 
