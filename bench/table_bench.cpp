@@ -267,28 +267,51 @@ int main(int argc, char** argv) {
             picture[i] = static_cast<uint8_t>((i * 37 + i / kScreenWidth * 11) & 0xFF);
         std::vector<uint32_t> colours(256);
         for (uint32_t k = 0; k < 256; ++k) colours[k] = k * 0x9E3779B1u;
+        // The demo's first 140 frames (two seconds), for the picture drawn again where it
+        // changed, as the window does from one frame to the next.
+        std::vector<BackBuffer> demo(140);
+        for (std::size_t i = 0; i < demo.size(); ++i) {
+            clearBackBuffer(demo[i]);
+            drawScene(b->scene, b->tables, b->render, demo[i], spins[i][0], spins[i][1],
+                      spins[i][2]);
+            resetOrientation(b->scene);
+        }
         const int sizes[][2] = {{960, 720}, {1920, 1080}, {3840, 2160}};
         const char* names[] = {"sharp", "nearest", "integer"};
         for (const auto& size : sizes) {
             const std::size_t bytes = std::size_t{4} * size[0] * size[1];
-            std::vector<uint8_t> out(bytes), source(bytes, 1);
+            std::vector<uint8_t> out(bytes), source(bytes, 1), kept(bytes);
             for (int k = 0; k < 3; ++k) {
-                PictureScaler scaler;
+                PictureScaler scaler, changes;
                 preparePictureScaler(scaler, static_cast<Scaler>(k), 240, size[0], size[1]);
-                const std::vector<double> t =
-                    medians({[&] {
-                                 scalePicture(scaler, picture.data(), colours.data(), 0, out.data(),
-                                              size[0] * 4);
-                                 consume(out.data());
-                             },
-                             [&] {
-                                 std::memcpy(out.data(), source.data(), bytes);
-                                 consume(out.data());
-                             }},
-                            31);
+                preparePictureScaler(changes, static_cast<Scaler>(k), 240, size[0], size[1]);
+                std::vector<std::function<void()>> contenders = {
+                    [&] {
+                        scalePicture(scaler, picture.data(), colours.data(), 0, out.data(),
+                                     size[0] * 4);
+                        consume(out.data());
+                    },
+                    [&] {
+                        std::memcpy(out.data(), source.data(), bytes);
+                        consume(out.data());
+                    }};
+                if (k == 0)
+                    contenders.push_back([&] {
+                        for (const BackBuffer& frame : demo)
+                            scalePictureChanges(changes, frame.data(), colours.data(), 0,
+                                                kept.data(), size[0] * 4);
+                        consume(kept.data());
+                    });
+                const std::vector<double> t = medians(contenders, 31);
                 char name[64];
                 std::snprintf(name, sizeof name, "%dx%d %s", size[0], size[1], names[k]);
                 row(name, t[0] * 1e3, ratio(t[0] / t[1]).c_str());
+                if (k == 0) {
+                    const double each = t[2] / static_cast<double>(demo.size());
+                    std::snprintf(name, sizeof name, "%dx%d sharp, changes (seed 7)", size[0],
+                                  size[1]);
+                    row(name, each * 1e3, ratio(each / t[1]).c_str());
+                }
                 if (k == 2) {
                     std::snprintf(name, sizeof name, "%dx%d memcpy of the window", size[0],
                                   size[1]);

@@ -2,6 +2,7 @@
 // over a table of window sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <vector>
@@ -129,6 +130,104 @@ INSTANTIATE_TEST_SUITE_P(Windows, PictureScalerTest, ::testing::ValuesIn([] {
                                      cases.push_back({s, size[0], size[1]});
                              return cases;
                          }()));
+
+// Drawing only what changed leaves the output byte for byte as drawing it all again: frames
+// that change in a rectangle, a pixel at each edge, not at all, everywhere; new colours; the
+// output moved elsewhere (drawn whole, over what was there). Every pixel that changed lies in
+// the rectangle it gives.
+TEST(PictureScalerChanges, LeaveTheOutputAsAWholeDrawing) {
+    const int sizes[][2] = {{7, 5}, {321, 201}, {960, 720}, {1023, 767}, {640, 1000}, {1920, 1080}};
+    for (Scaler kind : {Scaler::sharp, Scaler::nearest, Scaler::integer}) {
+        for (const auto& size : sizes) {
+            const int width = size[0], height = size[1];
+            SCOPED_TRACE((::testing::Message() << WindowCase{kind, width, height}));
+            PictureScaler changes, whole;
+            preparePictureScaler(changes, kind, 240, width, height);
+            preparePictureScaler(whole, kind, 240, width, height);
+            const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(width) * 4 + 8;
+            const std::size_t bytes = static_cast<std::size_t>(pitch) * height;
+            std::vector<uint8_t> kept(bytes, 0xA5), elsewhere(bytes, 0x5A), want(bytes, 0xA5);
+
+            BackBuffer frame{};
+            for (std::size_t i = 0; i < frame.size(); ++i)
+                frame[i] = static_cast<uint8_t>((i * 37 + i / kScreenWidth * 11) & 0xFF);
+            std::vector<uint32_t> colours(256);
+            for (uint32_t k = 0; k < 256; ++k) colours[k] = k * 0x9E3779B1u | 0x01010101u;
+            uint32_t black = 0xFF000000u;
+            scalePictureChanges(changes, frame.data(), colours.data(), black, kept.data(), pitch);
+
+            auto paint = [&](int x0, int y0, int x1, int y1, uint8_t index) {
+                for (int y = y0; y <= y1; ++y)
+                    for (int x = x0; x <= x1; ++x)
+                        frame[static_cast<std::size_t>(y) * kScreenWidth + x] =
+                            static_cast<uint8_t>(index + x);
+            };
+            for (int step = 0; step < 12; ++step) {
+                SCOPED_TRACE(step);
+                uint8_t* into = kept.data();
+                switch (step) {
+                case 0:
+                    paint(100, 50, 180, 120, 3);
+                    break;
+                case 1:
+                    paint(0, 0, 0, 0, 9);
+                    break;
+                case 2:
+                    paint(319, 199, 319, 199, 9);
+                    break;
+                case 3:
+                    paint(0, 199, 0, 199, 1);
+                    break;
+                case 4:
+                    paint(319, 0, 319, 0, 1);
+                    break;
+                case 5:
+                    break; // the same frame
+                case 6:
+                    paint(1, 1, 318, 198, 77);
+                    break;
+                case 7:
+                    paint(15, 16, 16, 17, 200);
+                    break; // across 16-pixel chunks
+                case 8:
+                    colours[frame[0]] ^= 0x00FF0000u;
+                    break;
+                case 9:
+                    black = 0xFF010203u;
+                    break;
+                case 10:
+                    paint(40, 60, 41, 61, 5);
+                    into = elsewhere.data();
+                    break;
+                case 11:
+                    paint(0, 0, 319, 199, 128);
+                    into = elsewhere.data();
+                    break;
+                }
+                const std::vector<uint8_t> before(into, into + bytes);
+                const PixelArea area =
+                    scalePictureChanges(changes, frame.data(), colours.data(), black, into, pitch);
+                scalePicture(whole, frame.data(), colours.data(), black, want.data(), pitch);
+                // What changed lies in the rectangle it gives (the window updates that alone).
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width * 4; ++x) {
+                        const std::size_t at = static_cast<std::size_t>(y * pitch + x);
+                        if (before[at] == into[at]) continue;
+                        ASSERT_TRUE(x / 4 >= area.x && x / 4 < area.x + area.width && y >= area.y &&
+                                    y < area.y + area.height)
+                            << "(" << x / 4 << ", " << y << ") changed outside " << area.x << ","
+                            << area.y << " " << area.width << "x" << area.height;
+                    }
+                // The pixels, not the padding beyond each row (which neither writes).
+                const uint8_t* got = step >= 10 ? elsewhere.data() : kept.data();
+                for (int y = 0; y < height; ++y)
+                    ASSERT_TRUE(std::equal(want.data() + y * pitch,
+                                           want.data() + y * pitch + width * 4, got + y * pitch))
+                        << "row " << y;
+            }
+        }
+    }
+}
 
 // Weights where the graphics path's picture was compared to the byte (the window tests hold
 // the whole picture to it): the default window's sharp rows, full HD's nearest columns, where

@@ -1,7 +1,9 @@
 #include "platform/picture_scaler.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -17,8 +19,8 @@ int64_t floorDiv(int64_t n, int64_t d) {
 }
 
 #if defined(__SSE2__)
-// The picture goes to memory the processor does not read again (the display's), so it is
-// written past the caches, 16 bytes at a time from the first 16-byte boundary.
+// A whole picture is more than the caches hold at large sizes, and every line of it is
+// written: it goes past the caches, 16 bytes at a time from the first 16-byte boundary.
 void put(uint32_t* out, __m128i v) {
     _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
 }
@@ -60,7 +62,8 @@ void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weig
     for (; x < count; ++x) out[x] = blendColour(a[x], b[x], weight);
 }
 
-void copyRow(uint32_t* out, const uint32_t* from, int count) {
+// A whole row of the picture, streamed (see put).
+void streamRow(uint32_t* out, const uint32_t* from, int count) {
     int x = 0;
 #if defined(__SSE2__)
     for (const int head = headOf(out, count); x < head; ++x) out[x] = from[x];
@@ -70,7 +73,7 @@ void copyRow(uint32_t* out, const uint32_t* from, int count) {
     for (; x < count; ++x) out[x] = from[x];
 }
 
-void fill(uint32_t* out, uint32_t colour, int count) {
+void streamFill(uint32_t* out, uint32_t colour, int count) {
     int x = 0;
 #if defined(__SSE2__)
     for (const int head = headOf(out, count); x < head; ++x) out[x] = colour;
@@ -80,32 +83,90 @@ void fill(uint32_t* out, uint32_t colour, int count) {
     for (; x < count; ++x) out[x] = colour;
 }
 
-// Source row y of the frame scaled across into out.
-void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colours, uint32_t* out) {
+// The changes of a picture are written with plain stores: the display server has just read
+// those pixels, and streaming them past the caches would only make the next frame's
+// writes fetch them from memory again.
+void copyRow(uint32_t* out, const uint32_t* from, int count) {
+    std::memcpy(out, from, static_cast<std::size_t>(count) * sizeof *out);
+}
+
+// Columns from to last (of the picture) of a source row of the frame scaled across into out
+// (the picture's first column).
+void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colours, uint32_t* out,
+              int from, int last) {
     uint32_t rowColours[kScreenWidth];
-    for (int x = 0; x < kScreenWidth; ++x) rowColours[x] = colours[row[x]];
+    const int sourceLast = s.columns[static_cast<std::size_t>(last)].second;
+    for (int x = s.columns[static_cast<std::size_t>(from)].first; x <= sourceLast; ++x)
+        rowColours[x] = colours[row[x]];
     const uint16_t* first = s.columnFirst.data();
-    const int count = s.layout.width;
-    for (int x = 0; x < count; ++x) out[x] = rowColours[first[x]];
+    for (int x = from; x <= last; ++x) out[x] = rowColours[first[x]];
     // Then the few blended columns: at most one between two source pixels scaling up.
-    for (const uint16_t x : s.blendedColumns) {
-        const AxisStep c = s.columns[x];
-        out[x] = blendColour(out[x], rowColours[c.second], c.weight);
+    const auto end = s.blendedColumns.end();
+    for (auto x = std::lower_bound(s.blendedColumns.begin(), end, from); x != end && *x <= last;
+         ++x) {
+        const AxisStep c = s.columns[*x];
+        out[*x] = blendColour(out[*x], rowColours[c.second], c.weight);
     }
 }
 
 // The output row of the frame's row scaled across (with the bars), from the two kept; the one
-// not holding keep makes way for it when it is not there.
+// not holding keep makes way for it when it is not there. Made where the row's span says
+// (its first and last column of the picture), or across the picture without them.
 const uint32_t* scaledRow(PictureScaler& s, int row, int keep, const uint8_t* frame,
-                          const uint32_t* colours) {
+                          const uint32_t* colours, const int* spanFirst = nullptr,
+                          const int* spanLast = nullptr) {
     const std::size_t width = static_cast<std::size_t>(s.width);
     for (int k = 0; k < 2; ++k)
         if (s.lineRow[k] == row) return s.lines.data() + k * width;
     const int slot = s.lineRow[0] == keep ? 1 : 0;
     uint32_t* out = s.lines.data() + slot * width;
-    scaleRow(s, frame + static_cast<std::size_t>(row) * kScreenWidth, colours, out + s.layout.x);
+    scaleRow(s, frame + static_cast<std::size_t>(row) * kScreenWidth, colours, out + s.layout.x,
+             spanFirst ? spanFirst[row] : 0, spanLast ? spanLast[row] : s.layout.width - 1);
     s.lineRow[slot] = row;
     return out;
+}
+
+// The first and last columns where row differs from was, or kScreenWidth and -1 where none does.
+void changedColumns(const uint8_t* row, const uint8_t* was, int& first, int& last) {
+    first = kScreenWidth;
+    last = -1;
+#if defined(__SSE2__)
+    static_assert(kScreenWidth % 16 == 0);
+    auto differing = [&](int x) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(was + x));
+        return static_cast<unsigned>(~_mm_movemask_epi8(_mm_cmpeq_epi8(a, b))) & 0xFFFFu;
+    };
+    for (int x = 0; x < kScreenWidth; x += 16) {
+        if (const unsigned bits = differing(x)) {
+            first = x + std::countr_zero(bits);
+            break;
+        }
+    }
+    if (first == kScreenWidth) return;
+    for (int x = kScreenWidth - 16; x >= first - first % 16; x -= 16) {
+        if (const unsigned bits = differing(x)) {
+            last = x + 31 - std::countl_zero(bits);
+            return;
+        }
+    }
+#else
+    for (int x = 0; x < kScreenWidth; ++x)
+        if (row[x] != was[x]) {
+            first = std::min(first, x);
+            last = x;
+        }
+#endif
+}
+
+void rememberDrawing(PictureScaler& s, const uint8_t* frame, const uint32_t* colours,
+                     uint32_t black, const uint8_t* pixels, std::ptrdiff_t pitch) {
+    s.drawn = true;
+    s.drawnPixels = pixels;
+    s.drawnPitch = pitch;
+    s.drawnFrame.assign(frame, frame + kScreenWidth * kScreenHeight);
+    std::copy(colours, colours + s.drawnColours.size(), s.drawnColours.begin());
+    s.drawnBlack = black;
 }
 
 } // namespace
@@ -159,6 +220,25 @@ void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int 
         if (s.columns[x].weight != 0) s.blendedColumns.push_back(static_cast<uint16_t>(x));
     }
     s.lines.resize(3 * static_cast<std::size_t>(width));
+    // Columns and their source columns go forward together, and a column shows its first
+    // source column, or that and the next: the columns showing source columns lo..hi run from
+    // the first whose second is lo or more to the last whose first is hi or less.
+    s.spanFirst.assign(kScreenWidth, s.layout.width > 0 ? s.layout.width : 0);
+    s.spanLast.assign(kScreenWidth, -1);
+    for (std::size_t x = 0; x < s.columns.size(); ++x) {
+        const auto column = static_cast<int32_t>(x);
+        int32_t& first = s.spanFirst[s.columns[x].second];
+        int32_t& last = s.spanLast[s.columns[x].first];
+        first = std::min(first, column);
+        last = std::max(last, column);
+    }
+    for (int x = kScreenWidth - 2; x >= 0; --x)
+        s.spanFirst[x] = std::min(s.spanFirst[x], s.spanFirst[x + 1]);
+    for (int x = 1; x < kScreenWidth; ++x)
+        s.spanLast[x] = std::max(s.spanLast[x], s.spanLast[x - 1]);
+    s.drawnFrame.reserve(kScreenWidth * kScreenHeight);
+    s.rowSpanFirst.resize(s.rows.size());
+    s.rowSpanCount.resize(s.rows.size());
 }
 
 void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colours, uint32_t black,
@@ -168,16 +248,16 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
     // The three rows made here (two scaled across, one blend of them) are whole output rows,
     // bars and all, each written out in one go.
     const std::size_t width = static_cast<std::size_t>(s.width);
+    uint32_t* blended = s.lines.data() + 2 * width;
     if (!s.barsFilled || s.barColour != black) {
         std::fill(s.lines.begin(), s.lines.end(), black);
         s.barsFilled = true;
         s.barColour = black;
     }
-    uint32_t* blended = s.lines.data() + 2 * width;
     for (int y = 0; y < s.height; ++y) {
         auto* out = reinterpret_cast<uint32_t*>(pixels + y * pitch);
         if (y < p.y || y >= p.y + p.height || p.width <= 0) {
-            fill(out, black, s.width);
+            streamFill(out, black, s.width);
             continue;
         }
         const AxisStep step = s.rows[static_cast<std::size_t>(y - p.y)];
@@ -187,9 +267,83 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
             blendRow(blended + p.x, a + p.x, b + p.x, step.weight, p.width);
             a = blended;
         }
-        copyRow(out, a, s.width);
+        streamRow(out, a, s.width);
     }
 #if defined(__SSE2__)
     _mm_sfence(); // the streamed pixels are all in memory before the window shows them
 #endif
+    rememberDrawing(s, frame, colours, black, pixels, pitch);
+}
+
+PixelArea scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint32_t* colours,
+                              uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch) {
+    if (!s.drawn || pixels != s.drawnPixels || pitch != s.drawnPitch || black != s.drawnBlack ||
+        !std::equal(s.drawnColours.begin(), s.drawnColours.end(), colours)) {
+        scalePicture(s, frame, colours, black, pixels, pitch);
+        return {0, 0, s.width, s.height};
+    }
+    const ScaledLayout& p = s.layout;
+    if (p.width <= 0 || p.height <= 0) return {}; // black all over, as it is
+    int first[kScreenHeight], last[kScreenHeight];
+    bool changed = false;
+    for (int y = 0; y < kScreenHeight; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * kScreenWidth;
+        changedColumns(frame + at, s.drawnFrame.data() + at, first[y], last[y]);
+        changed = changed || first[y] <= last[y];
+    }
+    if (!changed) return {};
+    // The output columns each output row writes again, and each source row's columns that
+    // the rows showing it need.
+    int rowFrom[kScreenHeight], rowLast[kScreenHeight];
+    std::fill(std::begin(rowFrom), std::end(rowFrom), p.width);
+    std::fill(std::begin(rowLast), std::end(rowLast), -1);
+    int32_t* spanFirst = s.rowSpanFirst.data();
+    int32_t* spanCount = s.rowSpanCount.data();
+    for (int y = 0; y < p.height; ++y) {
+        spanCount[y] = 0;
+        const AxisStep step = s.rows[static_cast<std::size_t>(y)];
+        int lo = first[step.first], hi = last[step.first];
+        if (step.weight != 0) {
+            lo = std::min(lo, first[step.second]);
+            hi = std::max(hi, last[step.second]);
+        }
+        if (lo > hi) continue;
+        const int from = s.spanFirst[static_cast<std::size_t>(lo)];
+        const int to = s.spanLast[static_cast<std::size_t>(hi)];
+        if (from > to) continue;
+        spanFirst[y] = from;
+        spanCount[y] = to - from + 1;
+        rowFrom[step.first] = std::min(rowFrom[step.first], from);
+        rowLast[step.first] = std::max(rowLast[step.first], to);
+        rowFrom[step.second] = std::min(rowFrom[step.second], from);
+        rowLast[step.second] = std::max(rowLast[step.second], to);
+    }
+    s.lineRow[0] = s.lineRow[1] = -1;
+    auto outputAt = [&](int y) {
+        return reinterpret_cast<uint32_t*>(pixels + (p.y + y) * pitch) + p.x + spanFirst[y];
+    };
+    int top = p.height, bottom = -1, left = p.width, right = -1;
+    for (int y = 0; y < p.height; ++y) {
+        const int count = spanCount[y];
+        if (count == 0) continue;
+        const int from = spanFirst[y];
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, from);
+        right = std::max(right, from + count - 1);
+        const AxisStep step = s.rows[static_cast<std::size_t>(y)];
+        const uint32_t* a =
+            scaledRow(s, step.first, step.second, frame, colours, rowFrom, rowLast) + p.x + from;
+        if (step.weight != 0) {
+            const uint32_t* b =
+                scaledRow(s, step.second, step.first, frame, colours, rowFrom, rowLast) + p.x +
+                from;
+            blendRow(outputAt(y), a, b, step.weight, count);
+            continue;
+        }
+        copyRow(outputAt(y), a, count);
+    }
+    s.drawnFrame.assign(frame, frame + kScreenWidth * kScreenHeight);
+    if (bottom < 0) return {};
+    return {p.x + left, p.y + top, right - left + 1, bottom - top + 1};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -48,10 +49,21 @@ struct PictureScaler {
     std::vector<AxisStep> columns, rows;  // of the picture within the output
     std::vector<uint16_t> columnFirst;    // the source column of each column: columns' first
     std::vector<uint16_t> blendedColumns; // the columns that blend two source pixels
-    std::vector<uint32_t> lines; // two output rows of source rows scaled across, and their blend
+    std::vector<uint32_t> lines;          // two output rows of source rows scaled across
     int lineRow[2] = {-1, -1};
     bool barsFilled = false; // whether the rows' bars are barColour
     uint32_t barColour = 0;
+    // The output columns that show source column x (of the picture, from its left edge):
+    // from spanFirst[x] to spanLast[x], none where the first is past the last.
+    std::vector<int32_t> spanFirst, spanLast;
+    std::vector<int32_t> rowSpanFirst, rowSpanCount; // of the picture's rows drawing changes
+    // What the output was last drawn from, and where: the frame, its colours, the bars'.
+    bool drawn = false;
+    const uint8_t* drawnPixels = nullptr;
+    std::ptrdiff_t drawnPitch = 0;
+    std::vector<uint8_t> drawnFrame;
+    std::array<uint32_t, 256> drawnColours{};
+    uint32_t drawnBlack = 0;
 };
 
 // Makes the tables for an output of width x height pixels (either 0: nothing to draw) with
@@ -64,3 +76,16 @@ void preparePictureScaler(PictureScaler& scaler, Scaler kind, int pictureHeight,
 // layout puts it, black around it.
 void scalePicture(PictureScaler& scaler, const uint8_t* frame, const uint32_t* colours,
                   uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch);
+
+// A rectangle of the output's pixels.
+struct PixelArea {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The same picture as scalePicture, for an output that still holds, untouched, what the last
+// scalePicture or scalePictureChanges with these tables wrote into it: only the output pixels
+// whose source pixels changed since are written again. Everything is, as by scalePicture,
+// where the pixels, the pitch or the colours are not those of the last drawing. Gives the
+// rectangle around the pixels written (none: nothing changed).
+PixelArea scalePictureChanges(PictureScaler& scaler, const uint8_t* frame, const uint32_t* colours,
+                              uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch);

@@ -226,6 +226,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
         keySeen = closed = true;
         break;
     case SDL_WINDOWEVENT:
+        forgetSurface(surface);
         if (event.window.event == SDL_WINDOWEVENT_CLOSE) keySeen = closed = true;
         // A window manager can take the window in and out of full screen too.
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -455,6 +456,7 @@ void SdlPlatform::showBlack() {
     if (cpuPath) {
         SDL_Surface* pixels = SDL_GetWindowSurface(window);
         if (!pixels) return;
+        forgetSurface(surface);
         SDL_FillRect(pixels, nullptr, SDL_MapRGB(pixels->format, 0, 0, 0));
         SDL_UpdateWindowSurface(window);
         return;

@@ -19,6 +19,11 @@ void mapColours(SurfacePresenter& p, const Palette& palette, const SDL_PixelForm
 
 } // namespace
 
+void forgetSurface(SurfacePresenter& p) {
+    p.keptSurface = nullptr;
+    p.keptPixels = nullptr;
+}
+
 void useSoftwareWindowSurfaces() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
@@ -39,18 +44,41 @@ bool presentOnSurface(SDL_Window* window, SurfacePresenter& p, const BackBuffer&
         if (argb) SDL_FreeFormat(argb);
         return false;
     }
+    // SDL's window surface is memory only the program writes (X11's shared memory or an
+    // image of its own, a bitmap, a buffer copied to a texture); SDL makes it again when the
+    // window's size changes, which comes with a window event. So it holds the last picture
+    // while it is the same surface and no window event came since.
+    const bool kept = p.keptSurface == surface && p.keptPixels == surface->pixels &&
+                      p.keptWidth == surface->w && p.keptHeight == surface->h &&
+                      p.keptPitch == surface->pitch;
+    PixelArea changed{0, 0, surface->w, surface->h};
+    auto scale = [&](uint8_t* pixels, std::ptrdiff_t pitch) {
+        if (kept)
+            changed = scalePictureChanges(p.scaler, frame.data(), p.colours.data(), p.black, pixels,
+                                          pitch);
+        else
+            scalePicture(p.scaler, frame.data(), p.colours.data(), p.black, pixels, pitch);
+    };
     if (direct) {
-        scalePicture(p.scaler, frame.data(), p.colours.data(), p.black,
-                     static_cast<uint8_t*>(surface->pixels), surface->pitch);
+        scale(static_cast<uint8_t*>(surface->pixels), surface->pitch);
     } else {
         p.converted.resize(static_cast<std::size_t>(surface->w) * surface->h);
-        scalePicture(p.scaler, frame.data(), p.colours.data(), p.black,
-                     reinterpret_cast<uint8_t*>(p.converted.data()),
-                     static_cast<std::ptrdiff_t>(surface->w) * 4);
+        scale(reinterpret_cast<uint8_t*>(p.converted.data()),
+              static_cast<std::ptrdiff_t>(surface->w) * 4);
         SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, p.converted.data(),
                           surface->w * 4, surface->format->format, surface->pixels, surface->pitch);
         SDL_FreeFormat(argb);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    return SDL_UpdateWindowSurface(window) == 0;
+    p.keptSurface = surface;
+    p.keptPixels = surface->pixels;
+    p.keptWidth = surface->w;
+    p.keptHeight = surface->h;
+    p.keptPitch = surface->pitch;
+    // The window shows the last picture but where it changed (a window event, an exposed
+    // window among them, makes the next picture whole again).
+    if (!kept) return SDL_UpdateWindowSurface(window) == 0;
+    if (changed.width <= 0 || changed.height <= 0) return true;
+    const SDL_Rect rect{changed.x, changed.y, changed.width, changed.height};
+    return SDL_UpdateWindowSurfaceRects(window, &rect, 1) == 0;
 }
