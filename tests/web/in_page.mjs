@@ -20,10 +20,20 @@ export const problemRecorder = `(() => {
 // until fakeClock.runFor(ms) moves them; a refresh falls on every multiple of 16 ms on the way
 // and runs the animation-frame callbacks asked for before it, with its time as their stamp.
 // The time stamp of every refresh goes to window.refreshTimes, for tests that count passes
-// against them. Nothing here depends on how fast the machine or the browser is.
+// against them. The page's visibility is the test's too (fakeClock.setHidden): the browser's
+// own changes, such as a window covered or uncovered on a busy display, never reach the page.
+// Nothing here depends on how fast the machine or the browser is.
 export const fakeClock = `(() => {
   const period = 16;
   let now = 1000;
+  let hidden = false;
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => hidden });
+  Object.defineProperty(document, 'visibilityState', {
+    configurable: true, get: () => (hidden ? 'hidden' : 'visible'),
+  });
+  window.addEventListener('visibilitychange', (event) => {
+    if (event.isTrusted) event.stopImmediatePropagation();
+  }, true);
   let waiting = new Map();
   let nextId = 1;
   window.refreshTimes = [];
@@ -37,6 +47,10 @@ export const fakeClock = `(() => {
   window.cancelAnimationFrame = (id) => { waiting.delete(id); };
   window.fakeClock = {
     now: () => now,
+    setHidden(value) {
+      hidden = value;
+      document.dispatchEvent(new Event('visibilitychange'));
+    },
     runFor(ms) {
       const end = now + ms;
       for (let refresh = (Math.floor(now / period) + 1) * period; refresh <= end;

@@ -104,19 +104,11 @@ for (const [originName, originUrl] of Object.entries(origins)) {
       assert.equal(await passes(page), 2 + 17);
       await runFor(page, 16);
       assert.equal(await passes(page), 2 + 17 + 1, 'on the clock again after the stall');
-      await page.evaluate(() => {
-        Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
-        Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
-        document.dispatchEvent(new Event('visibilitychange'));
-      });
+      await page.evaluate(() => window.fakeClock.setHidden(true));
       const hiddenAt = await passes(page);
       await runFor(page, 3000);
       assert.equal(await passes(page), hiddenAt, 'passes while hidden');
-      await page.evaluate(() => {
-        delete document.hidden;
-        delete document.visibilityState;
-        document.dispatchEvent(new Event('visibilitychange'));
-      });
+      await page.evaluate(() => window.fakeClock.setHidden(false));
       await runFor(page, 16);
       assert.equal(await passes(page), hiddenAt, 'no catching up when shown again');
       await runFor(page, 160);
