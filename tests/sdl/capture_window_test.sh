@@ -37,7 +37,7 @@ start_demo() {
     "$texspin" --texture "$texture" --seed "$seed" --fps 20 "$@" \
         >"$work/texspin.out" 2>"$work/texspin.err" &
     texspin_pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    window=$(find_window '^texspin$')
     [ -n "$window" ] || fail "no window named texspin"
     xdotool windowfocus --sync "$window" 2>/dev/null
     sleep 0.3 # a few frames on screen

@@ -25,7 +25,7 @@ start_xvfb
     --capture-dir "$work/capture" \
     >"$work/texspin.out" 2>"$work/texspin.err" &
 texspin_pid=$!
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin: pass' 2>/dev/null | head -n 1)
+window=$(find_window '^texspin: pass')
 [ -n "$window" ] || fail "no explore window: $(cat "$work/texspin.err")"
 xdotool windowfocus --sync "$window" 2>/dev/null
 

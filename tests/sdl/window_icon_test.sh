@@ -24,7 +24,7 @@ start_xvfb
 start_demo() {
     "$texspin" --texture "$texture" "$@" >"$work/texspin.out" 2>"$work/texspin.err" &
     texspin_pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    window=$(find_window '^texspin$')
     [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
 }
 

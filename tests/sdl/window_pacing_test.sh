@@ -52,7 +52,7 @@ check_rate() {
     "$texspin" --texture "$texture" --seed "$seed" --scaler nearest "$@" \
         >"$work/texspin.out" 2>"$work/texspin.err" &
     texspin_pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    window=$(find_window '^texspin$')
     [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
     sleep 1
     local first second

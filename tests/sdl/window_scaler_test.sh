@@ -25,7 +25,7 @@ for scaler in sharp nearest integer; do
     "$texspin" --texture "$texture" --seed "$seed" --fps 10 --scaler "$scaler" \
         >"$work/texspin.out" 2>"$work/texspin.err" &
     texspin_pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    window=$(find_window '^texspin$')
     [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
     xdotool windowsize "$window" 1000 750
     matched=

@@ -31,7 +31,7 @@ start() {
     "$texspin" --texture "$texture" --seed "$seed" --fps 10 --verbose "$@" \
         >"$work/texspin.out" 2>"$work/texspin.err" &
     texspin_pid=$!
-    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^texspin$' 2>/dev/null | head -n 1)
+    window=$(find_window '^texspin$')
     [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
 }
 
@@ -49,6 +49,8 @@ expect_picture() {
     for _ in $(seq 300); do
         geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
         [ "$geometry" = "$size" ] && break
+        # A window that is gone was replaced as the renderer started: the demo's other one.
+        [ -n "$geometry" ] || window=$(find_window '^texspin$')
         sleep 0.1
     done
     [ "$geometry" = "$size" ] || fail "$what: the window is $geometry, not $size"

@@ -46,3 +46,35 @@ start_xvfb() {
     export DISPLAY=":$(head -n 1 "$work/display")"
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
+
+# Prints the id of the first visible window whose name matches the pattern and, once a demo
+# runs (texspin_pid), that belongs to it, waiting for it up to half a minute (a safety net for
+# a loaded machine); prints nothing when none comes. A demo stopped just before may still
+# have its window on the display for a moment, and it is passed over. Each look is a search
+# of its own: xdotool gives up on an X error, such as a window that goes away while it is
+# looked at, and the next look goes on.
+find_window() {
+    local id last=
+    for _ in $(seq 300); do
+        id=$(look_for_window "$1")
+        # The same window in two looks: SDL's OpenGL renderer replaces the first window it
+        # opened with another as it starts.
+        if [ -n "$id" ] && [ "$id" = "$last" ]; then
+            echo "$id"
+            return 0
+        fi
+        last=$id
+        sleep 0.1
+    done
+}
+
+look_for_window() {
+    local id
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+        if [ -z "$texspin_pid" ] ||
+            [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$texspin_pid" ]; then
+            echo "$id"
+            return 0
+        fi
+    done
+}
