@@ -34,7 +34,9 @@ fail() {
 # Starts Xvfb on a display of its own and points DISPLAY at it: Xvfb picks a free number and
 # writes it to the file when it is ready. The screen is 1280x1024 unless given as WIDTHxHEIGHT.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    # -noreset: without it Xvfb starts over whenever its last client leaves, and a demo started
+    # right after the one before it ended can find no display.
+    Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     # Up to half a minute, as a safety net for a loaded machine; at once if Xvfb gave up.
     for _ in $(seq 600); do

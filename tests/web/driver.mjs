@@ -327,9 +327,10 @@ function freePort() {
   });
 }
 
-// Xvfb on a display of its own: it picks a free number and writes it to fd 3 when ready.
+// Xvfb on a display of its own: it picks a free number and writes it to fd 3 when ready; it
+// keeps running as it is when its last client leaves (-noreset), for the next browser.
 async function startXvfb() {
-  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2600x1700x24', '-nolisten', 'tcp'],
+  const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '2600x1700x24', '-nolisten', 'tcp', '-noreset'],
                      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   let log = '';
   xvfb.stderr.on('data', (d) => { log += d; });
