@@ -284,10 +284,14 @@ def signal_ends(sig, name):
     try:
         wait_started(t)
         t.pump(0.5)
+        # From here on the test answers nothing: an answer written after the program has put
+        # the terminal back would be echoed by it, as a late answer would be by a shell.
+        t.answers = False
         os.kill(t.pid, sig)
         took = t.wait_exit(10)
         check(took is not None, f"{name}: the program did not end")
-        check(t.left(), f"{name}: the terminal was not put back")
+        check(t.left(), f"{name}: the terminal was not put back: it ended with "
+              f"{bytes(t.output[-160:])!r}")
         check(t.modes_restored(), f"{name}: termios not restored")
         if sig == signal.SIGABRT:
             # Ended by the signal (or, under the sanitizers, by their report).
