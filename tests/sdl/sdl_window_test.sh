@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The SDL2 window for real, on a private Xvfb display: the window opens at 960 x 720 and shows
-# the spinning square at 4:3, a key press ends the program with status 0 within two seconds,
+# the spinning square at 4:3, a key press ends the program with status 0 (waited for half a minute at most),
 # SIGTERM closes the window and ends the program with the signal's status, and without a
 # display the program says so and exits with 1.
 #

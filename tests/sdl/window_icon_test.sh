@@ -34,7 +34,7 @@ stop_demo() {
     texspin_pid=
 }
 
-# Waits up to two seconds for the pointer over the window to be EXPECTED (hidden or shown).
+# Waits (half a minute at most) for the pointer over the window to be EXPECTED (hidden or shown).
 expect_pointer() {
     local expected=$1 what=$2 got=
     for _ in $(seq 300); do
