@@ -31,7 +31,7 @@ run: build
 
 # The test packages first, so that the build finds GoogleTest and builds the suite.
 test:
-	@scripts/install-deps.sh run test web package
+	@scripts/install-deps.sh run test web package dos
 	@$(MAKE) --no-print-directory build web web-test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
