@@ -18,8 +18,8 @@ bool makeGlContext(SDL_Window* window, GlContext& gl, std::string& error) {
     struct Version {
         int profile, major, minor;
     };
-    for (const Version v : {Version{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3},
-                            Version{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}}) {
+    for (const Version v :
+         {Version{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, Version{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}}) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, v.profile);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, v.major);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, v.minor);

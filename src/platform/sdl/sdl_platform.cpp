@@ -13,9 +13,9 @@
 
 #include "display/colours.h"
 #include "platform/clock.h"
+#include "platform/gpu/gpu_scaler.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
-#include "platform/gpu/gpu_scaler.h"
 #include "platform/sdl/gl_context.h"
 #include "platform/sdl/surface_present.h"
 #include "platform/sdl/video_probe.h"

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 
+#include "platform/gpu/gpu_scaler.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
 #include "platform/scaler.h"
-#include "platform/gpu/gpu_scaler.h"
 #include "platform/sdl/gl_context.h"
 #include "platform/sdl/surface_present.h"
 #include "platform/video_path.h"
@@ -71,8 +71,9 @@ struct SdlPlatform final : Platform {
     GlContext gl;
     GpuScaler gpu;
     bool drawing = false; // the window is drawn into, by either path
-    std::array<uint32_t, 256> rgba{};                                      // the colours in memory order
-    std::array<uint32_t, std::size_t{kScreenWidth} * kScreenHeight> frameColours{}; // the frame in them
+    // The colours in the texture's order, and the frame in them.
+    std::array<uint32_t, 256> rgba{};
+    std::array<uint32_t, std::size_t{kScreenWidth} * kScreenHeight> frameColours{};
     // The processor's path: no OpenGL, the picture made into the window's surface.
     bool cpuPath = false;
     bool pathChosen = false;

@@ -9,7 +9,8 @@
 
 VideoProbe probeVideo() {
     askForGlFramebuffer();
-    SDL_Window* window = SDL_CreateWindow("texspin", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    SDL_Window* window =
+        SDL_CreateWindow("texspin", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     if (!window) return {true, std::string("no OpenGL window: ") + SDL_GetError()};
     VideoProbe probe;
     GlContext gl;
