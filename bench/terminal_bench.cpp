@@ -12,7 +12,7 @@
 
 #include "bench_timing.h"
 #include "display/colours.h"
-#include "driver/seed_frames.h"
+#include "support/seed_frames.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_picture.h"
 

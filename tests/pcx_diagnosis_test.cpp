@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "display/pcx_diagnosis.h"
-#include "driver/texture_warning.h"
+#include "app/texture_warning.h"
 #include "test_files.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/texture_lookup.h"
+#include "app/texture_warning.h"
 #include "display/pcx.h"
 #include "display/png_writer.h"
 #include "driver/frame_loop.h"
