@@ -11,11 +11,11 @@
 #include <string>
 
 #include "app/page_params.h"
-#include "display/pcx.h"
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
 #include "driver/texture_warning.h"
 #include "explore/explore_session.h"
+#include "image/pcx.h"
 #include "platform/web/web_platform.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <memory>
 #include <ostream>
 
-#include "display/back_buffer.h"
-#include "display/pcx.h"
 #include "driver/texture_warning.h"
+#include "frame/back_buffer.h"
+#include "image/pcx.h"
 
 void advanceSpin(Spin& spin, RandomState& random) {
     spin.angle += spin.speed;

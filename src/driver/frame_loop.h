@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "display/buffers.h"
 #include "driver/random.h"
 #include "driver/scene.h"
+#include "frame/buffers.h"
 #include "math/angle_tables.h"
 #include "platform/platform.h"
 #include "render/render_types.h"
