@@ -18,14 +18,14 @@
 #include "app/commands.h"
 #include "app/options.h"
 #include "bench_timing.h"
-#include "display/back_buffer.h"
-#include "display/pcx.h"
 #include "driver/frame_loop.h"
 #include "driver/scene.h"
+#include "frame/back_buffer.h"
+#include "image/pcx.h"
 #include "mappers.h"
 #include "math/invert.h"
+#include "platform/cpu_scaler.h"
 #include "platform/headless_platform.h"
-#include "platform/picture_scaler.h"
 #include "render/edges.h"
 #include "render/planes.h"
 #include "render/renderer.h"
@@ -279,9 +279,9 @@ int main(int argc, char** argv) {
             const std::size_t bytes = std::size_t{4} * size[0] * size[1];
             std::vector<uint8_t> out(bytes), source(bytes, 1), kept(bytes);
             for (int k = 0; k < 3; ++k) {
-                PictureScaler scaler, changes;
-                preparePictureScaler(scaler, static_cast<Scaler>(k), 240, size[0], size[1]);
-                preparePictureScaler(changes, static_cast<Scaler>(k), 240, size[0], size[1]);
+                CpuScaler scaler, changes;
+                prepareCpuScaler(scaler, static_cast<Scaler>(k), 240, size[0], size[1]);
+                prepareCpuScaler(changes, static_cast<Scaler>(k), 240, size[0], size[1]);
                 std::vector<std::function<void()>> contenders = {
                     [&] {
                         scalePicture(scaler, picture.data(), colours.data(), 0, out.data(),

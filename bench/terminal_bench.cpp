@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "support/seed_frames.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_picture.h"

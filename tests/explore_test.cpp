@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "display/back_buffer.h"
-#include "display/pcx.h"
 #include "driver/frame_loop.h"
 #include "explore/affine_spans.h"
 #include "explore/explore_frame.h"
 #include "explore/explore_session.h"
+#include "frame/back_buffer.h"
+#include "image/pcx.h"
 #include "math/invert.h"
 #include "render/renderer.h"
 

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "display/pcx.h"
 #include "driver/frame_loop.h"
 #include "driver/random.h"
 #include "driver/single_frame.h"
+#include "image/pcx.h"
 #include "platform/headless_platform.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <memory>
 #include <random>
 
-#include "display/back_buffer.h"
 #include "driver/frame_loop.h"
 #include "driver/scene.h"
+#include "frame/back_buffer.h"
 #include "platform/headless_platform.h"
 #include "render/edges.h"
 #include "render/renderer.h"

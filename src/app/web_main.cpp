@@ -12,10 +12,10 @@
 
 #include "app/page_params.h"
 #include "app/texture_warning.h"
-#include "display/pcx.h"
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
 #include "explore/explore_session.h"
+#include "image/pcx.h"
 #include "platform/web/web_platform.h"
 
 namespace {

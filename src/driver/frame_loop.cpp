@@ -1,7 +1,7 @@
 #include "driver/frame_loop.h"
 
-#include "display/back_buffer.h"
-#include "display/pcx.h"
+#include "frame/back_buffer.h"
+#include "image/pcx.h"
 
 void advanceSpin(Spin& spin, RandomState& random) {
     spin.angle += spin.speed;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "display/buffers.h"
 #include "driver/random.h"
 #include "driver/scene.h"
+#include "frame/buffers.h"
 #include "math/angle_tables.h"
 #include "platform/platform.h"
 #include "render/render_types.h"

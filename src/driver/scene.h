@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "math/angle_tables.h"
 #include "math/mat3.h"
 #include "math/scene_object.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "display/png_writer.h"
 #include "driver/frame_loop.h"
+#include "image/png_writer.h"
 
 struct Image {
     int width = 0, height = 0;

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "display/colours.h"
 #include "driver/frame_loop.h"
+#include "frame/colours.h"
 #include "platform/terminal/terminal_picture.h"
 
 namespace {
