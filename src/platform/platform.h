@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // The keys explore mode answers to; every other key is none of them.
 enum class InputKey : uint8_t {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "platform/gpu/shader_sources.h"
 
 namespace {
@@ -106,7 +106,7 @@ void loadGpuFrame(GpuScaler& s, const uint32_t* rgba) {
                     rgba);
 }
 
-void drawGpuPicture(GpuScaler& s, const ScaledLayout& layout, int outputWidth, int outputHeight,
+void drawGpuPicture(GpuScaler& s, const PictureLayout& layout, int outputWidth, int outputHeight,
                     unsigned target) {
     if (!s.started) return;
     glBindFramebuffer(GL_FRAMEBUFFER, target);

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/scaler.h"
+#include "platform/picture_layout.h"
 
 // The window's picture made by OpenGL (3.3 core or ES 3.0, through libepoxy) in the context
 // current when these are called: the frame's colours go into a 320 x 200 texture, and a look's
@@ -14,7 +14,7 @@
 //   ivec4 picture        the picture's left, top (rows counted from the top), width, height;
 //   ivec2 factor         the layout's whole factors up (0: nearest-neighbour);
 //   int outputHeight     the output's height, to count rows from the top by gl_FragCoord.
-// The sharp look makes, to the byte, what the processor's scaler (platform/picture_scaler.h)
+// The sharp look makes, to the byte, what the processor's scaler (platform/cpu_scaler.h)
 // makes.
 struct GpuScaler {
     bool started = false;
@@ -33,7 +33,7 @@ void loadGpuFrame(GpuScaler& scaler, const uint32_t* rgba);
 
 // Draws the last frame loaded into the framebuffer target (0: the window's) of
 // outputWidth x outputHeight pixels, as layout says.
-void drawGpuPicture(GpuScaler& scaler, const ScaledLayout& layout, int outputWidth,
+void drawGpuPicture(GpuScaler& scaler, const PictureLayout& layout, int outputWidth,
                     int outputHeight, unsigned target = 0);
 
 // Gives back what the scaler made; in its context, before the context goes.

@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/clock.h"
 #include "platform/gpu/gpu_scaler.h"
 #include "platform/pacing.h"

@@ -9,8 +9,8 @@
 
 #include "platform/gpu/gpu_scaler.h"
 #include "platform/pacing.h"
+#include "platform/picture_layout.h"
 #include "platform/platform.h"
-#include "platform/scaler.h"
 #include "platform/sdl/gl_context.h"
 #include "platform/sdl/surface_present.h"
 #include "platform/video_path.h"

@@ -1,7 +1,7 @@
 #version 300 es
 // The sharp look: the frame's pixels as they are, scaled to the picture's rectangle in whole
 // numbers only, so that every graphics processor and browser makes the bytes the processor's
-// scaler makes (platform/picture_scaler.cpp, whose axisSteps and blendColour this follows).
+// scaler makes (platform/cpu_scaler.cpp, whose axisSteps and blendColour this follows).
 //
 // With factors of 1 or more (the sharp and integer scalers) the frame is, in effect, scaled up
 // nearest-neighbour by those whole factors and sampled linearly at the centres of the output
