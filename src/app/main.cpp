@@ -56,9 +56,9 @@ int runDemo(const Options& options) {
             toggleHotkeyRecording(capture, options.captureDir, options.recordFormat,
                                   recordingFps(options), std::cerr);
         };
-        status = options.explore ? runExploreLoop(capture, frameLoopConfig(options),
-                                                  options.fps.value_or(70), std::cerr)
-                                 : runFrameLoop(capture, frameLoopConfig(options), std::cerr);
+        status = options.explore
+                     ? runExploreDemo(capture, options, options.fps.value_or(70), std::cerr)
+                     : runDemoLoop(capture, options, std::cerr);
         if (!platform.error.empty()) {
             std::cerr << "texspin: " << platform.error << "; use --headless to run without a "
                       << "window\n";

@@ -29,7 +29,7 @@ int runTerminal(const Options& options, RecordingPtr record) {
         TerminalPlatform platform(settings);
         CapturePlatform capture(platform);
         capture.record = std::move(record);
-        status = runFrameLoop(capture, frameLoopConfig(options), told);
+        status = runDemoLoop(capture, options, told);
         platform.setVideoMode(kModeText); // when the loop ended before the terminal was left
         std::cerr << told.str();
         if (!platform.error.empty()) {
