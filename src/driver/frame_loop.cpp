@@ -50,7 +50,7 @@ void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopCo
 }
 
 bool runFramePass(Platform& platform, FrameLoopState& state) {
-    if (platform.keyWaiting()) {
+    if (platform.keyWaiting() || !platform.failure().empty()) {
         platform.setVideoMode(kModeText);
         return false;
     }
