@@ -253,12 +253,13 @@ TEST(CaptureKeys, TakenWhereverTheLoopLooksAtTheInputWithoutEndingIt) {
         settings.dir = dir.string();
         settings.err = &told;
         CapturePlatform capture(keys, settings);
-        std::ostringstream err;
-        const FrameLoopConfig config{kTexture, 5};
-        if (explore)
-            runExploreLoop(capture, config, 70, err);
-        else
-            runFrameLoop(capture, config, err);
+        const FrameLoopConfig config{kTexture.c_str(), 5};
+        if (explore) {
+            runExploreLoop(capture, config, 70);
+        } else {
+            const auto state = std::make_unique<FrameLoopState>();
+            runFrameLoop(capture, *state, config);
+        }
         EXPECT_EQ(headless.presented, 10u);
         EXPECT_EQ(namesIn(dir), (std::set<std::string>{"texspin0001.png", "texspin0001-raw.png",
                                                        "texspin0002.mkv"}));

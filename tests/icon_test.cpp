@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "display/icon.h"
 #include "driver/icon_frame.h"
+#include "image/icon.h"
 #include "test_files.h"
 
 namespace {

@@ -14,10 +14,10 @@
 #include <system_error>
 
 #include "app/window_icon.h"
-#include "display/partial_file.h"
-#include "display/pcx.h"
-#include "display/pcx_diagnosis.h"
 #include "driver/icon_frame.h"
+#include "image/partial_file.h"
+#include "image/pcx.h"
+#include "image/pcx_diagnosis.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "display/buffers.h"
-#include "display/png_writer.h"
+#include "frame/buffers.h"
+#include "image/png_writer.h"
 
 namespace {
 

@@ -51,7 +51,7 @@ int runHeadless(const Options& options) {
     const bool writes = !options.dumpDir.empty() || !options.record.empty();
     ProgressPlatform progress(capture, options.frames,
                               writes && isatty(STDERR_FILENO) ? &std::cerr : nullptr);
-    runFrameLoop(progress, frameLoopConfig(options), std::cerr);
+    runDemoLoop(progress, options, std::cerr);
     finishProgress(progress);
     int status = 0;
     if (!platform.failure().empty()) {
@@ -60,14 +60,6 @@ int runHeadless(const Options& options) {
     }
     if (!finishCaptureRecordings(capture)) status = 1;
     return status;
-}
-
-FrameLoopConfig frameLoopConfig(const Options& options) {
-    FrameLoopConfig config;
-    config.textureFile = options.texture;
-    config.textureTried = options.textureTried;
-    config.seed = options.seed;
-    return config;
 }
 
 CaptureKeySettings captureKeySettings(const Options& options) {

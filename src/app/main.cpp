@@ -44,9 +44,9 @@ int runDemo(const Options& options) {
         SdlPlatform platform(settings);
         CapturePlatform capture(platform, captureKeySettings(options));
         capture.record = std::move(record);
-        status = options.explore ? runExploreLoop(capture, frameLoopConfig(options),
-                                                  options.fps.value_or(70), std::cerr)
-                                 : runFrameLoop(capture, frameLoopConfig(options), std::cerr);
+        status = options.explore
+                     ? runExploreDemo(capture, options, options.fps.value_or(70), std::cerr)
+                     : runDemoLoop(capture, options, std::cerr);
         if (!platform.failure().empty()) {
             std::cerr << "texspin: " << platform.failure() << "; use --headless to run without a "
                       << "window\n";

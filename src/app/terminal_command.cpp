@@ -31,7 +31,7 @@ int runTerminal(const Options& options, RecordingPtr record) {
         keys.err = &told; // what the capture keys say, too
         CapturePlatform capture(platform, std::move(keys));
         capture.record = std::move(record);
-        status = runFrameLoop(capture, frameLoopConfig(options), told);
+        status = runDemoLoop(capture, options, told);
         platform.setVideoMode(kModeText); // when the loop ended before the terminal was left
         if (capture.hotkey) toggleHotkeyRecording(capture);
         std::cerr << told.str();

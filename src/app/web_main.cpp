@@ -11,11 +11,11 @@
 #include <string>
 
 #include "app/page_params.h"
-#include "display/pcx.h"
+#include "app/texture_warning.h"
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
-#include "driver/texture_warning.h"
 #include "explore/explore_session.h"
+#include "image/pcx.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -35,7 +35,8 @@ constexpr int kUnpacedMaxPasses = 200;
 struct WebApp {
     WebPlatform platform;
     FrameLoopState loop;
-    FrameLoopConfig config;
+    std::string textureFile = kTextureName; // the file the loaders read
+    FrameLoopConfig config;                  // its textureFile points at textureFile
     PageParams params;
     bool explore = false;                    // ?explore
     std::unique_ptr<ExploreSession> session; // made at its first start
@@ -53,12 +54,12 @@ WebApp* app = nullptr;
 
 // ?frame=X,Y,Z: the frame the native --frame X,Y,Z draws, shown still.
 void showStillFrame(WebApp& a, std::ostream& err) {
-    const char* file = a.config.textureFile.c_str();
+    const char* file = a.textureFile.c_str();
     a.stillPalette.fill(0);
     a.stillTexture.fill(0);
     loadPcxPalette(file, a.stillPalette);
     loadPcxTexture(file, a.stillTexture);
-    err << textureWarning(a.config.textureFile, {a.config.textureFile}, "drawing without it");
+    err << textureWarning(a.textureFile, {a.textureFile}, "drawing without it");
     const auto& [spinX, spinY, spinZ] = *a.params.frame;
     renderSingleFrame(a.stillTexture, spinX, spinY, spinZ, a.stillFrame);
     a.platform.setVideoMode(kModeGraphics);
@@ -70,6 +71,7 @@ void showStillFrame(WebApp& a, std::ostream& err) {
 // (Re)starts the demo from its start-up, or draws the still frame.
 void start(WebApp& a) {
     std::ostringstream err;
+    a.config.textureFile = a.textureFile.c_str();
     pageShowEnded(false);
     a.passes = 0;
     if (a.params.frame) {
@@ -79,14 +81,16 @@ void start(WebApp& a) {
         a.config.seed = a.params.seed;
         a.session = std::make_unique<ExploreSession>(); // fresh, off the small stack
         const int32_t rate = a.params.fps > 0 ? a.params.fps : 70;
-        startExplore(a.platform, *a.session, a.config, rate, err);
+        err << textureWarning(a.textureFile, {a.textureFile}, "running without it");
+        startExplore(a.platform, *a.session, a.config, rate);
         a.platform.takeKeys(true);
         a.platform.reportInput(true);
         a.platform.startClock(rate);
         a.running = true;
     } else {
         a.config.seed = a.params.seed; // none: the clock's milliseconds, anew each start
-        startFrameLoop(a.platform, a.loop, a.config, err);
+        err << textureWarning(a.textureFile, {a.textureFile}, "running without it");
+        startFrameLoop(a.platform, a.loop, a.config);
         a.platform.takeKeys(true);
         a.platform.startClock(a.params.fps);
         a.running = true;
@@ -173,7 +177,7 @@ EMSCRIPTEN_KEEPALIVE void texspin_use_texture(const uint8_t* bytes, int size, co
                                     static_cast<std::size_t>(size);
     if (out) std::fclose(out);
     if (!written) std::remove(file.c_str()); // the loaders then say that it cannot be loaded
-    app->config.textureFile = file;
+    app->textureFile = file;
     start(*app);
 }
 

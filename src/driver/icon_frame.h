@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "display/buffers.h"
-#include "display/icon.h"
+#include "frame/buffers.h"
+#include "image/icon.h"
 
 // The spin angles (x, y, z, whole degrees) at which the icon shows the square: turned a little
 // about each axis, so that its perspective shows, the letter still upright.

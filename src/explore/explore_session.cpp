@@ -106,8 +106,8 @@ void onKey(ExploreSession& s, InputKey key, bool repeat) {
 } // namespace
 
 void startExplore(Platform& platform, ExploreSession& session, const FrameLoopConfig& config,
-                  int32_t tickRate, std::ostream& err) {
-    startFrameLoop(platform, session.loop, config, err);
+                  int32_t tickRate) {
+    startFrameLoop(platform, session.loop, config);
     session.pass = 0;
     session.first = current(session);
     session.checkpoints.clear();
@@ -198,10 +198,9 @@ bool exploreTick(Platform& platform, ExploreSession& s) {
     return true;
 }
 
-int runExploreLoop(Platform& platform, const FrameLoopConfig& config, int32_t tickRate,
-                   std::ostream& err) {
+int runExploreLoop(Platform& platform, const FrameLoopConfig& config, int32_t tickRate) {
     const auto session = std::make_unique<ExploreSession>();
-    startExplore(platform, *session, config, tickRate, err);
+    startExplore(platform, *session, config, tickRate);
     while (exploreTick(platform, *session)) {
     }
     return 0;

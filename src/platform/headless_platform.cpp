@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "display/png_writer.h"
+#include "image/png_writer.h"
 #include "platform/clock.h"
 #include "platform/stop_signals.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // The keys explore mode answers to; every other key is none of them.
 enum class InputKey : uint8_t {

@@ -54,5 +54,9 @@ struct RenderState {
     ClipWindow clip;
     ProjectedPolygon poly;
     EdgeTables edges;
-    bool steppingOnly = false; // fill with the reference stepping loop alone
 };
+
+// The loops a frame is drawn with: the fast paths the demo runs, or the plain stepping loops
+// they stand for, pixel after pixel and one-degree step after step (the reference the fast
+// paths are held to). Both draw the same pixels.
+enum class DrawPath : uint8_t { fast, stepping };

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "display/png_writer.h"
 #include "driver/frame_loop.h"
+#include "image/png_writer.h"
 
 struct Image {
     int width = 0, height = 0;
@@ -65,7 +65,7 @@ inline void startLoop(RecordingPlatform& platform, FrameLoopState& state, const 
     FrameLoopConfig config;
     config.textureFile = texture;
     config.seed = static_cast<uint32_t>(std::strtoul(seed, nullptr, 10));
-    startFrameLoop(platform, state, config, std::cerr);
+    startFrameLoop(platform, state, config);
 }
 
 // The colours of the palette's 256 entries.

@@ -10,11 +10,11 @@
 #include <string>
 #include <thread>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/clock.h"
 #include "platform/pacing.h"
 #include "platform/platform.h"
-#include "platform/sdl/scaling.h"
+#include "platform/sdl/gpu_scaler.h"
 #include "platform/sdl/surface_present.h"
 #include "platform/sdl/video_probe.h"
 #include "platform/sdl/x11_placement.h"
@@ -422,7 +422,7 @@ bool SdlPlatform::openRenderer(int fps) {
 }
 
 void SdlPlatform::closeWindow() {
-    releaseScaling(scaling);
+    releaseGpuScaler(scaling);
     if (texture) SDL_DestroyTexture(texture);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "platform/pacing.h"
+#include "platform/picture_layout.h"
 #include "platform/platform.h"
-#include "platform/scaler.h"
-#include "platform/sdl/scaling.h"
+#include "platform/sdl/gpu_scaler.h"
 #include "platform/sdl/surface_present.h"
 #include "platform/video_path.h"
 
@@ -63,7 +63,7 @@ struct SdlPlatform final : Platform {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
-    ScalingState scaling;
+    GpuScaler scaling;
     // The processor's path: no renderer, the picture made into the window's surface.
     bool cpuPath = false;
     bool pathChosen = false;

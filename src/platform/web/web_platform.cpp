@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/clock.h"
 #include "platform/web/web_keys.h"
 

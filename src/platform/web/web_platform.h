@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "platform/platform.h"
 #include "platform/web/pass_clock.h"
 

@@ -1,4 +1,4 @@
-#include "display/pcx_diagnosis.h"
+#include "image/pcx_diagnosis.h"
 
 #include <sys/stat.h>
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <span>
 
-#include "display/buffers.h"
-#include "display/pcx.h"
+#include "frame/buffers.h"
+#include "image/pcx.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "display/back_buffer.h"
+#include "frame/back_buffer.h"
 
 void clearBackBuffer(BackBuffer& backBuffer) {
     backBuffer.fill(0);

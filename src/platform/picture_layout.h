@@ -11,7 +11,7 @@ enum class Scaler {
 // With factorX and factorY of 1 or more the frame is first scaled up nearest-neighbour to an
 // intermediate picture of 320 factorX x 200 factorY, which is then filtered linearly to the
 // target; with 0 it goes straight to the target, nearest-neighbour.
-struct ScaledLayout {
+struct PictureLayout {
     int x = 0, y = 0, width = 0, height = 0;
     int factorX = 0, factorY = 0;
 };
@@ -20,4 +20,4 @@ struct ScaledLayout {
 // a VGA monitor; 200: square pixels). sharp and nearest fill the largest rectangle of that
 // shape, centred; integer picks the largest whole number of lines per row that fits (falling
 // back to sharp when not even one does), the width that keeps the shape at that height.
-ScaledLayout layoutPicture(Scaler scaler, int pictureHeight, int outputWidth, int outputHeight);
+PictureLayout layoutPicture(Scaler scaler, int pictureHeight, int outputWidth, int outputHeight);

@@ -1,4 +1,4 @@
-#include "display/png_writer.h"
+#include "image/png_writer.h"
 
 #include <png.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "display/partial_file.h"
+#include "image/partial_file.h"
 
 namespace {
 

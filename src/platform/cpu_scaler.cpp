@@ -1,4 +1,4 @@
-#include "platform/picture_scaler.h"
+#include "platform/cpu_scaler.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void copyRow(uint32_t* out, const uint32_t* from, int count) {
 
 // Columns from to last (of the picture) of a source row of the frame scaled across into out
 // (the picture's first column).
-void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colours, uint32_t* out,
+void scaleRow(const CpuScaler& s, const uint8_t* row, const uint32_t* colours, uint32_t* out,
               int from, int last) {
     uint32_t rowColours[kScreenWidth];
     const int sourceLast = s.columns[static_cast<std::size_t>(last)].second;
@@ -112,7 +112,7 @@ void scaleRow(const PictureScaler& s, const uint8_t* row, const uint32_t* colour
 // The output row of the frame's row scaled across (with the bars), from the two kept; the one
 // not holding keep makes way for it when it is not there. Made where the row's span says
 // (its first and last column of the picture), or across the picture without them.
-const uint32_t* scaledRow(PictureScaler& s, int row, int keep, const uint8_t* frame,
+const uint32_t* scaledRow(CpuScaler& s, int row, int keep, const uint8_t* frame,
                           const uint32_t* colours, const int* spanFirst = nullptr,
                           const int* spanLast = nullptr) {
     const std::size_t width = static_cast<std::size_t>(s.width);
@@ -159,8 +159,8 @@ void changedColumns(const uint8_t* row, const uint8_t* was, int& first, int& las
 #endif
 }
 
-void rememberDrawing(PictureScaler& s, const uint8_t* frame, const uint32_t* colours,
-                     uint32_t black, const uint8_t* pixels, std::ptrdiff_t pitch) {
+void rememberDrawing(CpuScaler& s, const uint8_t* frame, const uint32_t* colours, uint32_t black,
+                     const uint8_t* pixels, std::ptrdiff_t pitch) {
     s.drawn = true;
     s.drawnPixels = pixels;
     s.drawnPitch = pitch;
@@ -202,11 +202,11 @@ std::vector<AxisStep> axisSteps(int source, int target, int factor) {
     return steps;
 }
 
-void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int width, int height) {
+void prepareCpuScaler(CpuScaler& s, Scaler kind, int pictureHeight, int width, int height) {
     if (s.scaler == kind && s.pictureHeight == pictureHeight && s.width == width &&
         s.height == height && !(width > 0 && height > 0 && s.columns.empty()))
         return;
-    s = PictureScaler{};
+    s = CpuScaler{};
     s.scaler = kind;
     s.pictureHeight = pictureHeight;
     if (width <= 0 || height <= 0) return;
@@ -241,9 +241,9 @@ void preparePictureScaler(PictureScaler& s, Scaler kind, int pictureHeight, int 
     s.rowSpanCount.resize(s.rows.size());
 }
 
-void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colours, uint32_t black,
+void scalePicture(CpuScaler& s, const uint8_t* frame, const uint32_t* colours, uint32_t black,
                   uint8_t* pixels, std::ptrdiff_t pitch) {
-    const ScaledLayout& p = s.layout;
+    const PictureLayout& p = s.layout;
     s.lineRow[0] = s.lineRow[1] = -1; // the colours may have changed
     // The three rows made here (two scaled across, one blend of them) are whole output rows,
     // bars and all, each written out in one go.
@@ -275,14 +275,14 @@ void scalePicture(PictureScaler& s, const uint8_t* frame, const uint32_t* colour
     rememberDrawing(s, frame, colours, black, pixels, pitch);
 }
 
-PixelArea scalePictureChanges(PictureScaler& s, const uint8_t* frame, const uint32_t* colours,
+PixelArea scalePictureChanges(CpuScaler& s, const uint8_t* frame, const uint32_t* colours,
                               uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch) {
     if (!s.drawn || pixels != s.drawnPixels || pitch != s.drawnPitch || black != s.drawnBlack ||
         !std::equal(s.drawnColours.begin(), s.drawnColours.end(), colours)) {
         scalePicture(s, frame, colours, black, pixels, pitch);
         return {0, 0, s.width, s.height};
     }
-    const ScaledLayout& p = s.layout;
+    const PictureLayout& p = s.layout;
     if (p.width <= 0 || p.height <= 0) return {}; // black all over, as it is
     int first[kScreenHeight], last[kScreenHeight];
     bool changed = false;

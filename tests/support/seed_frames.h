@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // The frames the demo presents for a seed, in order, with the palette it loaded: the plain
 // frame loop run for count passes against a platform that keeps every frame.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // The 8-bit intensity that a 6-bit palette component stands for (63 becomes 255).
 inline uint8_t expand6To8(uint8_t v) {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "display/buffers.h"
-#include "display/colours.h"
+#include "frame/buffers.h"
+#include "frame/colours.h"
 
 // How the bytes of each row of a PNG are laid out.
 enum class PngPixels {

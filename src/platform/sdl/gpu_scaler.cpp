@@ -1,18 +1,18 @@
-#include "platform/sdl/scaling.h"
+#include "platform/sdl/gpu_scaler.h"
 
 #include <SDL.h>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 namespace {
 
 // The intermediate picture for the layout; nullptr when there can be none.
-SDL_Texture* intermediateFor(SDL_Renderer* renderer, const ScaledLayout& layout,
-                             ScalingState& state) {
+SDL_Texture* intermediateFor(SDL_Renderer* renderer, const PictureLayout& layout,
+                             GpuScaler& state) {
     if (layout.factorX <= 0 || layout.factorY <= 0) return nullptr;
     const int width = kScreenWidth * layout.factorX, height = kScreenHeight * layout.factorY;
     if (state.width == width && state.height == height) return state.intermediate;
-    releaseScaling(state);
+    releaseGpuScaler(state);
     state.width = width; // tried once per size, also when it cannot be made
     state.height = height;
 
@@ -31,8 +31,8 @@ SDL_Texture* intermediateFor(SDL_Renderer* renderer, const ScaledLayout& layout,
 
 } // namespace
 
-void drawScaled(SDL_Renderer* renderer, SDL_Texture* frame, const ScaledLayout& layout,
-                ScalingState& state) {
+void drawScaled(SDL_Renderer* renderer, SDL_Texture* frame, const PictureLayout& layout,
+                GpuScaler& state) {
     const SDL_Rect target{layout.x, layout.y, layout.width, layout.height};
     SDL_Texture* intermediate = intermediateFor(renderer, layout, state);
     // Whole factors up, nearest-neighbour (the frame texture's own scale mode).
@@ -47,7 +47,7 @@ void drawScaled(SDL_Renderer* renderer, SDL_Texture* frame, const ScaledLayout& 
     SDL_RenderCopy(renderer, intermediate ? intermediate : frame, nullptr, &target);
 }
 
-void releaseScaling(ScalingState& state) {
+void releaseGpuScaler(GpuScaler& state) {
     if (state.intermediate) SDL_DestroyTexture(state.intermediate);
-    state = ScalingState{};
+    state = GpuScaler{};
 }

@@ -1,7 +1,6 @@
-#include "driver/seed_frames.h"
+#include "support/seed_frames.h"
 
 #include <memory>
-#include <sstream>
 
 #include "driver/frame_loop.h"
 #include "platform/platform.h"
@@ -30,11 +29,8 @@ SeedFrames seedFrames(uint32_t seed, int count, const std::string& textureFile) 
     KeepingPlatform platform(result, count);
     const auto state = std::make_unique<FrameLoopState>();
     FrameLoopConfig config;
-    config.textureFile = textureFile;
+    config.textureFile = textureFile.c_str();
     config.seed = seed;
-    std::ostringstream warnings; // the committed texture gives none
-    startFrameLoop(platform, *state, config, warnings);
-    while (runFramePass(platform, *state)) {
-    }
+    runFrameLoop(platform, *state, config);
     return result;
 }

@@ -1,9 +1,9 @@
-#include "display/icon.h"
+#include "image/icon.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "display/png_writer.h"
+#include "image/png_writer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "display/partial_file.h"
+#include "image/partial_file.h"
 
 #include <sys/stat.h>
 

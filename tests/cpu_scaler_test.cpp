@@ -7,9 +7,9 @@
 #include <ostream>
 #include <vector>
 
-#include "display/buffers.h"
-#include "platform/picture_scaler.h"
-#include "platform/scaler.h"
+#include "frame/buffers.h"
+#include "platform/cpu_scaler.h"
+#include "platform/picture_layout.h"
 #include "platform/video_path.h"
 
 namespace {
@@ -65,10 +65,10 @@ class PictureScalerTest : public ::testing::TestWithParam<WindowCase> {};
 
 TEST_P(PictureScalerTest, EveryPixelIsTheTabulatedBlendOfItsSourcePixels) {
     const WindowCase& c = GetParam();
-    PictureScaler scaler;
-    preparePictureScaler(scaler, c.scaler, 240, c.width, c.height);
-    const ScaledLayout& p = scaler.layout;
-    const ScaledLayout want = layoutPicture(c.scaler, 240, c.width, c.height);
+    CpuScaler scaler;
+    prepareCpuScaler(scaler, c.scaler, 240, c.width, c.height);
+    const PictureLayout& p = scaler.layout;
+    const PictureLayout want = layoutPicture(c.scaler, 240, c.width, c.height);
     ASSERT_EQ(p.x, want.x);
     ASSERT_EQ(p.width, want.width);
     ASSERT_EQ(p.height, want.height);
@@ -135,15 +135,15 @@ INSTANTIATE_TEST_SUITE_P(Windows, PictureScalerTest, ::testing::ValuesIn([] {
 // that change in a rectangle, a pixel at each edge, not at all, everywhere; new colours; the
 // output moved elsewhere (drawn whole, over what was there). Every pixel that changed lies in
 // the rectangle it gives.
-TEST(PictureScalerChanges, LeaveTheOutputAsAWholeDrawing) {
+TEST(CpuScalerChanges, LeaveTheOutputAsAWholeDrawing) {
     const int sizes[][2] = {{7, 5}, {321, 201}, {960, 720}, {1023, 767}, {640, 1000}, {1920, 1080}};
     for (Scaler kind : {Scaler::sharp, Scaler::nearest, Scaler::integer}) {
         for (const auto& size : sizes) {
             const int width = size[0], height = size[1];
             SCOPED_TRACE((::testing::Message() << WindowCase{kind, width, height}));
-            PictureScaler changes, whole;
-            preparePictureScaler(changes, kind, 240, width, height);
-            preparePictureScaler(whole, kind, 240, width, height);
+            CpuScaler changes, whole;
+            prepareCpuScaler(changes, kind, 240, width, height);
+            prepareCpuScaler(whole, kind, 240, width, height);
             const std::ptrdiff_t pitch = static_cast<std::ptrdiff_t>(width) * 4 + 8;
             const std::size_t bytes = static_cast<std::size_t>(pitch) * height;
             std::vector<uint8_t> kept(bytes, 0xA5), elsewhere(bytes, 0x5A), want(bytes, 0xA5);

@@ -1,14 +1,14 @@
-#include "platform/scaler.h"
+#include "platform/picture_layout.h"
 
 #include <cstdint>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 namespace {
 
 // The largest rectangle of the picture's shape that fits the output, centred.
-ScaledLayout letterbox(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight) {
-    ScaledLayout r{0, 0, outputWidth, outputHeight, 0, 0};
+PictureLayout letterbox(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight) {
+    PictureLayout r{0, 0, outputWidth, outputHeight, 0, 0};
     if (int64_t{outputWidth} * pictureHeight <= int64_t{outputHeight} * pictureWidth)
         r.height = static_cast<int>(int64_t{outputWidth} * pictureHeight / pictureWidth);
     else
@@ -25,9 +25,9 @@ int factorReaching(int target, int size) {
 
 } // namespace
 
-ScaledLayout layoutPicture(Scaler scaler, int pictureHeight, int outputWidth, int outputHeight) {
-    if (outputWidth <= 0 || outputHeight <= 0 || pictureHeight <= 0) return ScaledLayout{};
-    ScaledLayout layout = letterbox(outputWidth, outputHeight, kScreenWidth, pictureHeight);
+PictureLayout layoutPicture(Scaler scaler, int pictureHeight, int outputWidth, int outputHeight) {
+    if (outputWidth <= 0 || outputHeight <= 0 || pictureHeight <= 0) return PictureLayout{};
+    PictureLayout layout = letterbox(outputWidth, outputHeight, kScreenWidth, pictureHeight);
     if (scaler == Scaler::nearest) return layout;
 
     if (scaler == Scaler::integer) {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <span>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // Reads the 768-byte colour table at the end of the file into palette, each byte shifted
 // right by 2 (8-bit to 6-bit). Returns 1 when the file opened and the seek succeeded, else 0

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/scaler.h"
+#include "platform/picture_layout.h"
 
 // The window's picture made on the processor: the frame's palette indices become colours and
 // are scaled to the window in one pass, in integers, so that every machine makes the same
-// bytes. It shows what the graphics path does (see sdl/scaling.cpp): sharp and integer scale
+// bytes. It shows what the graphics path does (see sdl/gpu_scaler.cpp): sharp and integer scale
 // up nearest-neighbour by whole factors and then linearly down to the exact size, nearest goes
 // straight there.
 
@@ -41,11 +41,11 @@ inline uint32_t blendColour(uint32_t a, uint32_t b, uint32_t weight) {
 
 // The tables of one output size, made again when the size or the scaler changes, and the
 // frame's lines already scaled across.
-struct PictureScaler {
+struct CpuScaler {
     Scaler scaler = Scaler::sharp;
     int pictureHeight = 0;
     int width = 0, height = 0; // the output's
-    ScaledLayout layout;
+    PictureLayout layout;
     std::vector<AxisStep> columns, rows;  // of the picture within the output
     std::vector<uint16_t> columnFirst;    // the source column of each column: columns' first
     std::vector<uint16_t> blendedColumns; // the columns that blend two source pixels
@@ -68,14 +68,13 @@ struct PictureScaler {
 
 // Makes the tables for an output of width x height pixels (either 0: nothing to draw) with
 // the picture pictureHeight rows tall (see layoutPicture).
-void preparePictureScaler(PictureScaler& scaler, Scaler kind, int pictureHeight, int width,
-                          int height);
+void prepareCpuScaler(CpuScaler& scaler, Scaler kind, int pictureHeight, int width, int height);
 
 // Draws frame (320 x 200 palette indices) in colours (256 entries, in the output's pixel
 // format) into the output, 4 bytes a pixel, rows pitch bytes apart: the picture where the
 // layout puts it, black around it.
-void scalePicture(PictureScaler& scaler, const uint8_t* frame, const uint32_t* colours,
-                  uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch);
+void scalePicture(CpuScaler& scaler, const uint8_t* frame, const uint32_t* colours, uint32_t black,
+                  uint8_t* pixels, std::ptrdiff_t pitch);
 
 // A rectangle of the output's pixels.
 struct PixelArea {
@@ -87,5 +86,5 @@ struct PixelArea {
 // whose source pixels changed since are written again. Everything is, as by scalePicture,
 // where the pixels, the pitch or the colours are not those of the last drawing. Gives the
 // rectangle around the pixels written (none: nothing changed).
-PixelArea scalePictureChanges(PictureScaler& scaler, const uint8_t* frame, const uint32_t* colours,
+PixelArea scalePictureChanges(CpuScaler& scaler, const uint8_t* frame, const uint32_t* colours,
                               uint32_t black, uint8_t* pixels, std::ptrdiff_t pitch);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // A picture of 8-bit red, green, blue and alpha per pixel (straight, not premultiplied alpha),
 // rows top first, row stride 4 x width.

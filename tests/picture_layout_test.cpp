@@ -3,14 +3,14 @@
 
 #include <ostream>
 
-#include "platform/scaler.h"
+#include "platform/picture_layout.h"
 
 namespace {
 
 struct LayoutCase {
     Scaler scaler;
     int pictureHeight, outputWidth, outputHeight;
-    ScaledLayout expected;
+    PictureLayout expected;
 };
 
 std::ostream& operator<<(std::ostream& out, const LayoutCase& c) {
@@ -23,7 +23,7 @@ class LayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
 TEST_P(LayoutTest, PlacesThePicture) {
     const LayoutCase& c = GetParam();
-    const ScaledLayout got =
+    const PictureLayout got =
         layoutPicture(c.scaler, c.pictureHeight, c.outputWidth, c.outputHeight);
     EXPECT_EQ(got.x, c.expected.x);
     EXPECT_EQ(got.y, c.expected.y);

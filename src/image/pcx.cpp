@@ -1,6 +1,6 @@
 // The PCX texture loader: a 128-byte header that is skipped, run-length encoded lines of
 // 128 texels from offset 128, and a colour table in the last 768 bytes of the file.
-#include "display/pcx.h"
+#include "image/pcx.h"
 
 #include <sys/stat.h>
 

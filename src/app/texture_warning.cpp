@@ -1,9 +1,10 @@
-#include "driver/texture_warning.h"
+#include "app/texture_warning.h"
 
 #include <filesystem>
 #include <system_error>
 
-#include "display/pcx_diagnosis.h"
+#include "driver/frame_loop.h"
+#include "image/pcx_diagnosis.h"
 
 std::string textureWarning(const std::string& file, const std::vector<std::string>& tried,
                            const std::string& consequence) {
