@@ -7,16 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gpu/gpu_scaler.h"
 #include "platform/pacing.h"
 #include "platform/picture_layout.h"
 #include "platform/platform.h"
-#include "platform/sdl/gpu_scaler.h"
+#include "platform/sdl/gl_context.h"
 #include "platform/sdl/surface_present.h"
 #include "platform/video_path.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
 union SDL_Event;
 struct SDL_KeyboardEvent;
 
@@ -61,17 +60,20 @@ struct SdlPlatform final : Platform {
 
     SdlWindowSettings settings;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    GpuScaler scaling;
-    // The processor's path: no renderer, the picture made into the window's surface.
+    // The graphics renderer's path: OpenGL in the window.
+    GlContext gl;
+    GpuScaler gpu;
+    bool drawing = false; // the window is drawn into, by either path
+    // The colours in the texture's order, and the frame in them.
+    std::array<uint32_t, 256> rgba{};
+    std::array<uint32_t, std::size_t{kScreenWidth} * kScreenHeight> frameColours{};
+    // The processor's path: no OpenGL, the picture made into the window's surface.
     bool cpuPath = false;
     bool pathChosen = false;
     SurfacePresenter surface;
     // Where the window is when not in full screen: where it goes back to without a window
     // manager.
     int windowedX = 0, windowedY = 0, windowedWidth = 0, windowedHeight = 0;
-    std::array<uint32_t, 256> colours{};
     Pacing pacing;
     bool keySeen = false;
     bool closed = false; // the window was closed
@@ -84,10 +86,11 @@ struct SdlPlatform final : Platform {
     int64_t dragPixelsX = 0, dragPixelsY = 0;
     int64_t dragToldX = 0, dragToldY = 0;
     std::deque<InputKey> captureKeys; // pressed and not yet taken
-    // The processor's path: the frame on screen and its colours, drawn again at a new size.
+    // The frame on screen is drawn again at a new size; the processor's path keeps it here
+    // with its colours.
+    bool frameShown = false;
     Palette shownPalette{};
     BackBuffer shown{};
-    bool frameShown = false;
 
   private:
     std::string error; // why the window could not be opened or drawn into
@@ -96,6 +99,7 @@ struct SdlPlatform final : Platform {
     void report(const SDL_Event& event);
     bool captureKey(const SDL_KeyboardEvent& key);
     void openWindow();
+    bool createWindow(bool withGl);
     void choosePath();
     bool openRenderer(int fps);
     void closeWindow();
