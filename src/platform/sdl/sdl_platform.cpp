@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/gpu/gpu_scaler.h"
 #include "platform/pacing.h"
+#include "platform/picture_layout.h"
 #include "platform/platform.h"
 #include "platform/sdl/gl_context.h"
 #include "platform/sdl/surface_present.h"
@@ -284,10 +285,10 @@ void SdlPlatform::report(const SDL_Event& event) {
         if (!dragging || !window) return;
         int width = 0, height = 0;
         SDL_GetWindowSize(window, &width, &height);
-        const int64_t pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+        const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
         // The picture's width in window coordinates, as letterboxed.
-        const int64_t across = std::max<int64_t>(
-            1, std::min<int64_t>(width, int64_t{height} * kScreenWidth / pictureHeight));
+        const int64_t across =
+            std::max(1, letterbox(width, height, kScreenWidth, pictureHeight).width);
         dragPixelsX += event.motion.xrel;
         dragPixelsY += event.motion.yrel;
         const int64_t unitsX = dragPixelsX * kScreenWidth * kDragUnitsPerPixel / across;
@@ -355,7 +356,7 @@ void SdlPlatform::openWindow() {
 
 // The window, centred, at the size and in the place asked for; withGl: one OpenGL draws in.
 bool SdlPlatform::createWindow(bool withGl) {
-    const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+    const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
     const int scale = settings.scale > 0 ? settings.scale : 3;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -479,7 +480,7 @@ void SdlPlatform::showBlack() {
 }
 
 void SdlPlatform::draw() {
-    const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+    const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
     if (cpuPath) {
         if (!presentOnSurface(window, surface, shown, shownPalette, settings.scaler, pictureHeight))
             fail("cannot draw into the window");

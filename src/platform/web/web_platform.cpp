@@ -3,10 +3,12 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "frame/colours.h"
 #include "platform/clock.h"
+#include "platform/picture_layout.h"
 #include "platform/web/web_keys.h"
 
 // clang-format off
@@ -256,8 +258,9 @@ void WebPlatform::dragTo(double x, double y) {
     // The picture's width in CSS pixels, letterboxed at 4:3 in the view.
     double width = 0, height = 0;
     emscripten_get_element_css_size("#view", &width, &height);
-    double across = width < height * 320.0 / 240.0 ? width : height * 320.0 / 240.0;
-    if (!(across >= 1.0)) across = 1.0;
+    auto whole = [](double size) { return size > 0 && size < 1e6 ? static_cast<int>(size) : 0; };
+    const double across = std::max(
+        1, letterbox(whole(width), whole(height), kScreenWidth, kMonitorPictureHeight).width);
     auto units = [&](double moved) {
         const double u = moved * kScreenWidth * kDragUnitsPerPixel / across;
         const double limit = 1e15; // far beyond any screen
@@ -272,6 +275,18 @@ void WebPlatform::dragTo(double x, double y) {
     dragToldX += e.dx;
     dragToldY += e.dy;
     if (e.dx != 0 || e.dy != 0) queue(e);
+}
+
+// The page's view letterboxed as every backend does it: x, y, width and height of the picture
+// in a view of width x height device pixels.
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* texspin_picture_box(int width, int height) {
+    static int32_t box[4];
+    const PictureLayout layout = letterbox(width, height, kScreenWidth, kMonitorPictureHeight);
+    box[0] = layout.x;
+    box[1] = layout.y;
+    box[2] = layout.width;
+    box[3] = layout.height;
+    return box;
 }
 
 bool WebPlatform::nextInput(InputEvent& event) {
