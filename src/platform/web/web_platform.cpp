@@ -24,6 +24,24 @@ EM_JS(void, jsShowStatus, (const char* text), {
 EM_JS(void, jsShowEnded, (int ended), {
     Module.texspinPage.showEnded(ended !== 0);
 });
+EM_JS(void, jsSaveScreenshot, (int number), {
+    var shown = document.createElement('canvas');
+    shown.width = 1600;
+    shown.height = 1200;
+    var context = shown.getContext('2d', { alpha: false });
+    context.imageSmoothingEnabled = false;
+    context.drawImage(document.getElementById('frame'), 0, 0, 1600, 1200);
+    shown.toBlob(function (blob) {
+        if (!blob) return;
+        var link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = 'texspin' + String(number).padStart(4, '0') + '.png';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    }, 'image/png');
+});
 EM_JS(char*, jsPageParameter, (const char* name), {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name));
     if (value === null) return 0;
@@ -42,6 +60,11 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
     auto& platform = *static_cast<WebPlatform*>(userData);
     if (!platform.takingKeys) return EM_FALSE;
     const WebKey key{event->code, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0};
+    if (const InputKey capture = captureKeyFor(key); capture != InputKey::none) {
+        if (!event->repeat && platform.captureKeys.size() < 256)
+            platform.captureKeys.push_back(capture);
+        return EM_TRUE; // not the browser's reload
+    }
     if (platform.reporting) {
         InputEvent e;
         e.key = exploreKeyFor(key);
@@ -175,10 +198,9 @@ WebPlatform::~WebPlatform() {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
 }
 
-void WebPlatform::setVideoMode(uint8_t mode) {
-    // A mode set resets the colour table and clears the screen: the picture is black in
-    // the graphics mode until the first frame, and in the text mode (an empty text screen).
-    colours.fill(kOpaqueBlack);
+void WebPlatform::enterMode(uint8_t mode) {
+    // A mode set clears the screen: the picture is black in the graphics mode until the first
+    // frame, and in the text mode (an empty text screen).
     pixels.fill(kOpaqueBlack);
     framePending = false;
     jsShowFrame(pixels.data());
@@ -274,6 +296,13 @@ bool WebPlatform::nextInput(InputEvent& event) {
     return true;
 }
 
+bool WebPlatform::nextCaptureKey(InputKey& key) {
+    if (captureKeys.empty()) return false;
+    key = captureKeys.front();
+    captureKeys.pop_front();
+    return true;
+}
+
 void WebPlatform::setStatus(const std::string& text) {
     jsShowStatus(text.c_str());
 }
@@ -292,6 +321,10 @@ void pageShowMessage(const std::string& text) {
 
 void pageShowEnded(bool ended) {
     jsShowEnded(ended ? 1 : 0);
+}
+
+void pageSaveScreenshot(int number) {
+    jsSaveScreenshot(number);
 }
 
 std::string pageParameter(const char* name, bool& present) {
