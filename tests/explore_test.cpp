@@ -24,7 +24,7 @@ const std::string kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
 
 // Hands out scripted input and keeps every frame presented and status told.
 struct InputPlatform final : Platform {
-    void setVideoMode(uint8_t mode) override { modes.push_back(mode); }
+    void enterMode(uint8_t mode) override { modes.push_back(mode); }
     void setPalette(const Palette& p) override { palette = p; }
     void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
     bool keyWaiting() override { return false; }
@@ -60,7 +60,7 @@ struct InputPlatform final : Platform {
 
 // Never reports a key; keeps the frames.
 struct PlainPlatform final : Platform {
-    void setVideoMode(uint8_t) override {}
+    void enterMode(uint8_t) override {}
     void setPalette(const Palette&) override {}
     void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
     bool keyWaiting() override { return false; }

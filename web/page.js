@@ -81,13 +81,12 @@
              corners: gl.createVertexArray() };
   }
 
-  // The 4:3 picture of a VGA monitor, as large as fits, centred in black.
+  // The 4:3 picture of a VGA monitor, as large as fits, centred in black: the letterbox comes
+  // from the program, the same routine as every backend's, with the sharp scaler's factors.
   function pictureBox(width, height) {
-    var boxWidth = width, boxHeight = height;
-    if (width * 240 <= height * 320) boxHeight = Math.floor(width * 240 / 320);
-    else boxWidth = Math.floor(height * 320 / 240);
-    return { x: Math.floor((width - boxWidth) / 2), y: Math.floor((height - boxHeight) / 2),
-             width: boxWidth, height: boxHeight };
+    var box = Module._texspin_picture_box(width, height) >> 2;
+    return { x: HEAP32[box], y: HEAP32[box + 1], width: HEAP32[box + 2], height: HEAP32[box + 3],
+             factorX: HEAP32[box + 4], factorY: HEAP32[box + 5] };
   }
 
   // WebGL2: the frame scaled up by the smallest whole factors that reach the picture's size
@@ -102,8 +101,7 @@
     gl.bindTexture(gl.TEXTURE_2D, gpu.texture);
     gl.uniform1i(gpu.uniforms.frame, 0);
     gl.uniform4i(gpu.uniforms.picture, box.x, box.y, box.width, box.height);
-    gl.uniform2i(gpu.uniforms.factor, Math.max(1, Math.ceil(box.width / 320)),
-                 Math.max(1, Math.ceil(box.height / 200)));
+    gl.uniform2i(gpu.uniforms.factor, box.factorX, box.factorY);
     gl.uniform1i(gpu.uniforms.outputHeight, height);
     gl.bindVertexArray(gpu.corners);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
@@ -114,7 +112,7 @@
   // stays a crisp block.
   function drawView() {
     var width = view.width, height = view.height;
-    if (width === 0 || height === 0) return;
+    if (width === 0 || height === 0 || !ready) return;
     if (gpu) return drawWebGl(width, height);
     var box = pictureBox(width, height);
     var x = box.x, y = box.y, boxWidth = box.width, boxHeight = box.height;

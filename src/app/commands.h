@@ -7,7 +7,7 @@
 #include "capture/recording.h"
 #include "driver/frame_loop.h"
 
-struct CapturePlatform;
+#include "capture/capture_platform.h"
 
 // The program's three ways to run; each returns the process exit status.
 int runFrameCommand(const Options& options); // one frame to a PNG file
@@ -36,5 +36,9 @@ int recordingFps(const Options& options);
 // stops the program at once. False after one line on stderr.
 bool openRecordOption(const Options& options, RecordingPtr& record);
 
-// Finishes the --record file of a run, if any; false after one line on stderr.
-bool finishRecordOption(CapturePlatform& capture);
+// What the capture keys do, from --capture-dir, --record-format and --fps; told on stderr.
+CaptureKeySettings captureKeySettings(const Options& options);
+
+// Finishes the recordings of a run: the one of the recording key, if still running, and the
+// --record file. False after one line on stderr when the --record file fails.
+bool finishCaptureRecordings(CapturePlatform& capture);

@@ -54,17 +54,27 @@ int runHeadless(const Options& options) {
     runDemoLoop(progress, options, std::cerr);
     finishProgress(progress);
     int status = 0;
-    if (!platform.error.empty()) {
-        std::cerr << "texspin: " << platform.error << '\n';
+    if (!platform.failure().empty()) {
+        std::cerr << "texspin: " << platform.failure() << '\n';
         status = 1;
     }
-    if (!finishRecordOption(capture)) status = 1;
+    if (!finishCaptureRecordings(capture)) status = 1;
     return status;
 }
 
-bool finishRecordOption(CapturePlatform& capture) {
+CaptureKeySettings captureKeySettings(const Options& options) {
+    CaptureKeySettings keys;
+    keys.dir = options.captureDir;
+    keys.format = options.recordFormat;
+    keys.fps = recordingFps(options);
+    keys.err = &std::cerr;
+    return keys;
+}
+
+bool finishCaptureRecordings(CapturePlatform& capture) {
+    if (capture.hotkey) toggleHotkeyRecording(capture);
     if (finishRecord(capture)) return true;
-    std::cerr << "texspin: " << capture.error << '\n';
+    std::cerr << "texspin: " << capture.recordError << '\n';
     return false;
 }
 

@@ -97,6 +97,8 @@ void onKey(ExploreSession& s, InputKey key, bool repeat) {
         s.ended = true;
         return;
     case InputKey::none:
+    case InputKey::screenshot: // the capture wrapper's, never reported here
+    case InputKey::recording:
         return;
     }
 }
@@ -172,6 +174,7 @@ std::string exploreStatus(const ExploreSession& s) {
 bool exploreTick(Platform& platform, ExploreSession& s) {
     InputEvent event;
     while (!s.ended && platform.nextInput(event)) applyInput(s, event);
+    if (!platform.failure().empty()) s.ended = true;
     if (s.ended) {
         platform.setVideoMode(kModeText);
         return false;

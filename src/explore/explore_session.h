@@ -68,5 +68,5 @@ std::string exploreStatus(const ExploreSession& session);
 // false, after going back to the text mode, once it has ended.
 bool exploreTick(Platform& platform, ExploreSession& session);
 
-// Explore mode from start-up until Esc, Q or quit. Returns the exit status, 0.
+// Explore mode from start-up until Esc, Q, quit or a failure. Returns the exit status, 0.
 int runExploreLoop(Platform& platform, const FrameLoopConfig& config, int32_t tickRate);

@@ -50,7 +50,7 @@ inline uint32_t colourOf(const Palette& palette, uint8_t index) {
 
 // Keeps the palette and the last frame; never reports a key.
 struct RecordingPlatform final : Platform {
-    void setVideoMode(uint8_t) override {}
+    void enterMode(uint8_t) override {}
     void setPalette(const Palette& p) override { palette = p; }
     void presentFrame(const BackBuffer& f) override { frame = f; }
     bool keyWaiting() override { return false; }

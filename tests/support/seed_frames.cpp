@@ -9,7 +9,7 @@ namespace {
 
 struct KeepingPlatform final : Platform {
     KeepingPlatform(SeedFrames& kept, int count) : out(kept), left(count) {}
-    void setVideoMode(uint8_t) override {}
+    void enterMode(uint8_t) override {}
     void setPalette(const Palette& palette) override { out.palette = palette; }
     void presentFrame(const BackBuffer& frame) override {
         out.frames.push_back(frame);

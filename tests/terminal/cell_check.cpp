@@ -162,7 +162,7 @@ struct Recorder final : Platform {
     std::vector<BackBuffer> frames;
     Palette palette{};
     std::size_t limit = 0;
-    void setVideoMode(uint8_t) override {}
+    void enterMode(uint8_t) override {}
     void setPalette(const Palette& p) override { palette = p; }
     void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
     bool keyWaiting() override { return frames.size() >= limit; }

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/gpu/gpu_scaler.h"
 #include "platform/pacing.h"
+#include "platform/picture_layout.h"
 #include "platform/platform.h"
 #include "platform/sdl/gl_context.h"
 #include "platform/sdl/surface_present.h"
@@ -143,8 +144,7 @@ SdlPlatform::~SdlPlatform() {
     closeWindow();
 }
 
-void SdlPlatform::setVideoMode(uint8_t mode) {
-    rgba.fill(rgbaInMemory(0, 0, 0)); // a mode set resets the colour table
+void SdlPlatform::enterMode(uint8_t mode) {
     if (mode == kModeGraphics) {
         if (!window) openWindow();
         if (drawing) showBlack();
@@ -161,13 +161,12 @@ void SdlPlatform::setPalette(const Palette& palette) {
 }
 
 void SdlPlatform::presentFrame(const BackBuffer& frame) {
-    const uint64_t number = presented++;
     if (!drawing) return;
     const PresentPlan plan = planPresent(pacing, PaceClock::now());
     if (!plan.present) return; // a newer frame is due by the next refresh
     if (cpuPath) {
         shown = frame;
-        shownNumber = number;
+        frameShown = true;
         std::this_thread::sleep_until(plan.at);
         draw();
         presentReturned(pacing, PaceClock::now());
@@ -175,8 +174,7 @@ void SdlPlatform::presentFrame(const BackBuffer& frame) {
     }
     for (std::size_t i = 0; i < frame.size(); ++i) frameColours[i] = rgba[frame[i]];
     loadGpuFrame(gpu, frameColours.data());
-    shown = frame;
-    shownNumber = number;
+    frameShown = true;
     std::this_thread::sleep_until(plan.at);
     draw();
     presentReturned(pacing, PaceClock::now());
@@ -185,7 +183,7 @@ void SdlPlatform::presentFrame(const BackBuffer& frame) {
 bool SdlPlatform::keyWaiting() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
-    return keySeen || !error.empty() || stopSignalReceived() != 0;
+    return keySeen || stopSignalReceived() != 0;
 }
 
 uint16_t SdlPlatform::clockMilliseconds() {
@@ -203,12 +201,23 @@ bool SdlPlatform::nextInput(InputEvent& event) {
         inputs.pop_front();
         return true;
     }
-    if (closed || !error.empty() || stopSignalReceived() != 0) {
+    if (closed || stopSignalReceived() != 0) {
         event = InputEvent{};
         event.kind = InputEvent::Kind::quit;
         return true;
     }
     return false;
+}
+
+bool SdlPlatform::nextCaptureKey(InputKey& key) {
+    if (captureKeys.empty()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+    if (captureKeys.empty()) return false;
+    key = captureKeys.front();
+    captureKeys.pop_front();
+    return true;
 }
 
 void SdlPlatform::setStatus(const std::string& text) {
@@ -228,7 +237,7 @@ void SdlPlatform::handle(const SDL_Event& event) {
             showPointerUnlessFullscreen();
             // The picture is drawn only with frames: at 0 or few passes a second the window
             // shows the last one again at its new size at once.
-            if (drawing && shownNumber) draw();
+            if (drawing && frameShown) draw();
         }
         break;
     case SDL_KEYDOWN:
@@ -276,10 +285,10 @@ void SdlPlatform::report(const SDL_Event& event) {
         if (!dragging || !window) return;
         int width = 0, height = 0;
         SDL_GetWindowSize(window, &width, &height);
-        const int64_t pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+        const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
         // The picture's width in window coordinates, as letterboxed.
-        const int64_t across = std::max<int64_t>(
-            1, std::min<int64_t>(width, int64_t{height} * kScreenWidth / pictureHeight));
+        const int64_t across =
+            std::max(1, letterbox(width, height, kScreenWidth, pictureHeight).width);
         dragPixelsX += event.motion.xrel;
         dragPixelsY += event.motion.yrel;
         const int64_t unitsX = dragPixelsX * kScreenWidth * kDragUnitsPerPixel / across;
@@ -303,21 +312,19 @@ void SdlPlatform::report(const SDL_Event& event) {
     inputs.push_back(e);
 }
 
-// Ctrl+F5 and Print Screen: a screenshot; Ctrl+F7: recording on or off. True for those keys,
-// which are then no keystroke.
+// Ctrl+F5 and Print Screen: the screenshot key; Ctrl+F7: the recording key. True for those
+// keys, which are then no keystroke; a key held down counts once.
 bool SdlPlatform::captureKey(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-    if (code == SDL_SCANCODE_PRINTSCREEN || (ctrl && code == SDL_SCANCODE_F5)) {
-        if (!key.repeat && shownNumber && settings.capture.screenshot)
-            settings.capture.screenshot(shown, shownPalette, *shownNumber);
-        return true;
-    }
-    if (ctrl && code == SDL_SCANCODE_F7) {
-        if (!key.repeat && settings.capture.toggleRecording) settings.capture.toggleRecording();
-        return true;
-    }
-    return false;
+    InputKey capture = InputKey::none;
+    if (code == SDL_SCANCODE_PRINTSCREEN || (ctrl && code == SDL_SCANCODE_F5))
+        capture = InputKey::screenshot;
+    else if (ctrl && code == SDL_SCANCODE_F7)
+        capture = InputKey::recording;
+    if (capture == InputKey::none) return false;
+    if (!key.repeat && captureKeys.size() < 256) captureKeys.push_back(capture);
+    return true;
 }
 
 void SdlPlatform::openWindow() {
@@ -349,7 +356,7 @@ void SdlPlatform::openWindow() {
 
 // The window, centred, at the size and in the place asked for; withGl: one OpenGL draws in.
 bool SdlPlatform::createWindow(bool withGl) {
-    const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+    const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
     const int scale = settings.scale > 0 ? settings.scale : 3;
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -473,7 +480,7 @@ void SdlPlatform::showBlack() {
 }
 
 void SdlPlatform::draw() {
-    const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+    const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
     if (cpuPath) {
         if (!presentOnSurface(window, surface, shown, shownPalette, settings.scaler, pictureHeight))
             fail("cannot draw into the window");
