@@ -6,10 +6,10 @@
 #include "app/commands.h"
 #include "app/options.h"
 #include "app/texture_lookup.h"
-#include "app/window_icon.h"
 #include "capture/capture_platform.h"
 #include "driver/frame_loop.h"
 #include "explore/explore_session.h"
+#include "icon/window_icon.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/stop_signals.h"
 
