@@ -63,7 +63,7 @@
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
     var uniforms = {};
-    ['frame', 'picture', 'factor', 'outputHeight'].forEach(function (name) {
+    ['u_frame', 'u_picture', 'u_factor', 'u_outputHeight'].forEach(function (name) {
       uniforms[name] = gl.getUniformLocation(program, name);
     });
     var texture = gl.createTexture();
@@ -99,10 +99,10 @@
     gl.useProgram(gpu.program);
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, gpu.texture);
-    gl.uniform1i(gpu.uniforms.frame, 0);
-    gl.uniform4i(gpu.uniforms.picture, box.x, box.y, box.width, box.height);
-    gl.uniform2i(gpu.uniforms.factor, box.factorX, box.factorY);
-    gl.uniform1i(gpu.uniforms.outputHeight, height);
+    gl.uniform1i(gpu.uniforms.u_frame, 0);
+    gl.uniform4i(gpu.uniforms.u_picture, box.x, box.y, box.width, box.height);
+    gl.uniform2i(gpu.uniforms.u_factor, box.factorX, box.factorY);
+    gl.uniform1i(gpu.uniforms.u_outputHeight, height);
     gl.bindVertexArray(gpu.corners);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   }

@@ -85,10 +85,10 @@ bool startGpuScaler(GpuScaler& s, bool es, std::string& error) {
     stopGpuScaler(s);
     s.program = link("quad.vert", "sharp.frag", es, error);
     if (!s.program) return false;
-    s.frameAt = glGetUniformLocation(s.program, "frame");
-    s.pictureAt = glGetUniformLocation(s.program, "picture");
-    s.factorAt = glGetUniformLocation(s.program, "factor");
-    s.outputHeightAt = glGetUniformLocation(s.program, "outputHeight");
+    s.frameAt = glGetUniformLocation(s.program, "u_frame");
+    s.pictureAt = glGetUniformLocation(s.program, "u_picture");
+    s.factorAt = glGetUniformLocation(s.program, "u_factor");
+    s.outputHeightAt = glGetUniformLocation(s.program, "u_outputHeight");
     glGenVertexArrays(1, &s.corners);
     s.frame = makeTexture(kScreenWidth, kScreenHeight);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

@@ -10,10 +10,11 @@
 // fragment shader (platform/gpu/shaders, GLSL ES 3.00, the same files the page gives WebGL2)
 // draws the whole output from it, the picture where the scaler's layout puts it and black
 // around it. Each look's shader is given the same uniforms, as far as it declares them:
-//   sampler2D frame      the frame (texture unit 0), its rows from the top;
-//   ivec4 picture        the picture's left, top (rows counted from the top), width, height;
-//   ivec2 factor         the layout's whole factors up (0: nearest-neighbour);
-//   int outputHeight     the output's height, to count rows from the top by gl_FragCoord.
+//   sampler2D u_frame    the frame (texture unit 0), its rows from the top;
+//   ivec4 u_picture      the picture's left, top (rows counted from the top), width, height;
+//   ivec2 u_factor       the layout's whole factors up (0: nearest-neighbour);
+//   int u_outputHeight   the output's height, to count rows from the top by gl_FragCoord;
+// and writes fragColour.
 // The sharp look makes, to the byte, what the processor's scaler (platform/cpu_scaler.h)
 // makes.
 struct GpuScaler {
