@@ -12,7 +12,6 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,10 +93,9 @@ std::vector<std::array<int32_t, 3>> schedule(uint32_t seed, int n) {
     HeadlessPlatform platform(0, "");
     auto state = std::make_unique<FrameLoopState>();
     FrameLoopConfig config;
-    config.textureFile = kAsset;
+    config.textureFile = kAsset.c_str();
     config.seed = seed;
-    std::ostringstream quiet;
-    startFrameLoop(platform, *state, config, quiet);
+    startFrameLoop(platform, *state, config);
     std::vector<std::array<int32_t, 3>> spins;
     for (int i = 0; i < n; ++i) {
         spins.push_back({state->spins.x.angle, state->spins.y.angle, state->spins.z.angle});
@@ -231,7 +229,8 @@ int main(int argc, char** argv) {
                     resetOrientation(b->scene);
                 } else if (kind == 1) {
                     clearBackBuffer(b->frame);
-                    drawScene(b->refScene, b->tables, b->refRender, b->frame, s[0], s[1], s[2]);
+                    drawScene(b->refScene, b->tables, b->refRender, b->frame, s[0], s[1], s[2],
+                              DrawPath::stepping);
                     resetOrientation(b->refScene);
                 } else {
                     clearBackBuffer(b->frame);
@@ -245,8 +244,6 @@ int main(int argc, char** argv) {
     };
     b->render = RenderState{};
     initScene(b->refScene, b->texture.data());
-    b->refScene.steppingOrientation = true;
-    b->refRender.steppingOnly = true;
     const std::vector<double> frameTimes = medians({frames(0), frames(1), frames(2)}, 11);
     std::printf(
         "\nWhole frame (clear, orientation, transform, both faces), seed 7, mean of 2000\n");

@@ -17,18 +17,14 @@
 #include "image/pcx.h"
 #include "math/invert.h"
 #include "render/renderer.h"
+#include "support/frame_keeper.h"
 
 namespace {
 
 const std::string kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
 
 // Hands out scripted input and keeps every frame presented and status told.
-struct InputPlatform final : Platform {
-    void setVideoMode(uint8_t mode) override { modes.push_back(mode); }
-    void setPalette(const Palette& p) override { palette = p; }
-    void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
-    bool keyWaiting() override { return false; }
-    uint16_t clockMilliseconds() override { return 0; }
+struct InputPlatform final : FrameKeeper {
     bool nextInput(InputEvent& event) override {
         if (inputs.empty()) return false;
         event = inputs.front();
@@ -52,45 +48,30 @@ struct InputPlatform final : Platform {
     }
 
     std::deque<InputEvent> inputs;
-    std::vector<BackBuffer> frames;
-    std::vector<uint8_t> modes;
     std::string status;
-    Palette palette{};
-};
-
-// Never reports a key; keeps the frames.
-struct PlainPlatform final : Platform {
-    void setVideoMode(uint8_t) override {}
-    void setPalette(const Palette&) override {}
-    void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
-    bool keyWaiting() override { return false; }
-    uint16_t clockMilliseconds() override { return 0; }
-    std::vector<BackBuffer> frames;
 };
 
 FrameLoopConfig config(uint32_t seed) {
     FrameLoopConfig c;
-    c.textureFile = kTexture;
+    c.textureFile = kTexture.c_str();
     c.seed = seed;
     return c;
 }
 
 // The first passes of the plain frame loop for the seed.
 std::vector<BackBuffer> plainFrames(uint32_t seed, std::size_t count) {
-    PlainPlatform platform;
+    FrameKeeper platform;
     auto state = std::make_unique<FrameLoopState>();
-    std::ostringstream err;
-    startFrameLoop(platform, *state, config(seed), err);
+    startFrameLoop(platform, *state, config(seed));
     for (std::size_t k = 0; k < count; ++k) runFramePass(platform, *state);
     return platform.frames;
 }
 
 // The spin state of the plain loop at pass n.
 PassRecord plainRecord(uint32_t seed, uint64_t n) {
-    PlainPlatform platform;
+    FrameKeeper platform;
     auto state = std::make_unique<FrameLoopState>();
-    std::ostringstream err;
-    startFrameLoop(platform, *state, config(seed), err);
+    startFrameLoop(platform, *state, config(seed));
     for (uint64_t k = 0; k < n; ++k) advanceSpins(state->spins, state->random);
     return PassRecord{state->spins, state->random};
 }
@@ -107,8 +88,7 @@ struct Explore {
     InputPlatform platform;
     std::unique_ptr<ExploreSession> session = std::make_unique<ExploreSession>();
     explicit Explore(uint32_t seed, int32_t tickRate = 70) {
-        std::ostringstream err;
-        startExplore(platform, *session, config(seed), tickRate, err);
+        startExplore(platform, *session, config(seed), tickRate);
     }
     bool tick() { return exploreTick(platform, *session); }
     const BackBuffer& shown() const { return platform.frames.back(); }
@@ -198,9 +178,8 @@ TEST(ExploreTest, DragAndWheelTurnByWholeDegreesAndWrap) {
     EXPECT_TRUE(e.session->paused);
     BackBuffer expected{};
     auto state = std::make_unique<FrameLoopState>();
-    PlainPlatform quiet;
-    std::ostringstream err;
-    startFrameLoop(quiet, *state, config(5), err);
+    FrameKeeper quiet;
+    startFrameLoop(quiet, *state, config(5));
     clearBackBuffer(expected);
     drawScene(state->scene, state->tables, state->render, expected, turned[0], turned[1],
               turned[2]);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/texture_warning.h"
+#include "app/texture_warning.h"
 #include "image/pcx_diagnosis.h"
 #include "test_files.h"
 

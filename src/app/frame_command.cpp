@@ -5,6 +5,7 @@
 
 #include "app/commands.h"
 #include "app/texture_lookup.h"
+#include "app/texture_warning.h"
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
 #include "explore/explore_frame.h"

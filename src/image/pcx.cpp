@@ -7,12 +7,9 @@
 #include <algorithm>
 #include <cstddef>
 
-namespace {
+#include "image/pcx_format.h"
 
-constexpr long kImageDataOffset = 128;
-constexpr long kColourTableSize = 768;
-constexpr uint8_t kRunMask = 0xC0;   // both top bits set: a run header
-constexpr uint8_t kCountMask = 0x3F; // the run header's count, 0 to 63
+namespace {
 
 // Opens fileName for reading, bytes as stored. Anything but a regular file (a directory
 // opens on some systems, and then every read fails) counts as not opened.
@@ -48,8 +45,8 @@ void decodePcxLine(std::FILE* stream, std::span<uint8_t, kTextureSize> line,
     int i = 0;
     while (i < kTextureSize && readPcxByte(stream, state)) {
         const uint8_t b = state.lastByte;
-        if ((b & kRunMask) == kRunMask) {
-            const int count = b & kCountMask;
+        if ((b & pcx::kRunMask) == pcx::kRunMask) {
+            const int count = b & pcx::kCountMask;
             // A missing value byte leaves lastByte at b: the header stands in for it.
             readPcxByte(stream, state);
             const int end = std::min(i + count, kTextureSize); // the rest of the run is dropped
@@ -70,7 +67,7 @@ void decodePcxLine(std::FILE* stream, std::span<uint8_t, kTextureSize> line,
 int loadPcxPalette(const char* fileName, Palette& palette) {
     std::FILE* file = openPcx(fileName);
     if (!file) return 0;
-    if (std::fseek(file, -kColourTableSize, SEEK_END) != 0) {
+    if (std::fseek(file, -pcx::kColourTableSize, SEEK_END) != 0) {
         std::fclose(file);
         return 0;
     }
@@ -88,7 +85,7 @@ int loadPcxTexture(const char* fileName, Texture& texture) {
     std::FILE* file = openPcx(fileName);
     if (!file) return 0;
     // Past the end of a short file the seek still succeeds, and then reads deliver nothing.
-    std::fseek(file, kImageDataOffset, SEEK_SET);
+    std::fseek(file, long{pcx::kHeaderSize}, SEEK_SET);
     PcxDecodeState state;
     for (std::size_t row = 0; row < kTextureSize; ++row) {
         const std::span<uint8_t, kTextureSize> line(texture.data() + row * kTextureSize,

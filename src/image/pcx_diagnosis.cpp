@@ -12,27 +12,12 @@
 
 #include "frame/buffers.h"
 #include "image/pcx.h"
+#include "image/pcx_format.h"
 
 namespace {
 
-// The fields of the 128-byte PCX header that decide how the picture is to be read, by offset;
-// 16-bit fields are little-endian.
-constexpr std::size_t kHeaderSize = 128;
-constexpr std::size_t kManufacturer = 0; // 0x0A: a ZSoft PCX file
-constexpr std::size_t kEncoding = 2;     // 1: run-length encoded
-constexpr std::size_t kBitsPerPixel = 3; // of one pixel in one plane
-constexpr std::size_t kXMin = 4;         // the image window, inclusive: xmin, ymin, xmax, ymax
-constexpr std::size_t kYMin = 6;
-constexpr std::size_t kXMax = 8;
-constexpr std::size_t kYMax = 10;
-constexpr std::size_t kPlanes = 65;
-constexpr std::size_t kBytesPerLine = 66; // of one plane
+using namespace pcx;
 
-constexpr uint8_t kPcxManufacturer = 0x0A;
-constexpr uint8_t kRunLengthEncoding = 1;
-// A 256-colour table: this marker, then 768 bytes of red, green, blue at the end of the file.
-constexpr uint8_t kColourTableMarker = 0x0C;
-constexpr long kColourTableSize = 768;
 constexpr long kTexels = long{kTextureSize} * kTextureSize;
 
 using Header = std::array<uint8_t, kHeaderSize>;
@@ -66,13 +51,13 @@ std::string plural(long n, const char* one, const char* many) {
 
 // The header's own problems: not a PCX file, another encoding, depth or size.
 void diagnoseHeader(const Header& header, std::vector<std::string>& problems) {
-    if (header[kManufacturer] != kPcxManufacturer) {
+    if (header[kManufacturer] != kZsoft) {
         problems.push_back("it is not a PCX file (its first byte is " +
                            hexByte(header[kManufacturer]) +
                            ", not 0x0A): its bytes are drawn as if it were one");
         return;
     }
-    if (header[kEncoding] != kRunLengthEncoding)
+    if (header[kEncoding] != kRunLength)
         problems.push_back("it is not run-length encoded (encoding " +
                            std::to_string(header[kEncoding]) +
                            ", not 1): its pixels are read as runs, so the picture is scrambled");

@@ -3,9 +3,6 @@
 #include <string>
 #include <vector>
 
-// The file name the demo has always read from the current folder.
-inline constexpr const char* kTextureName = "s_brivel.pcx";
-
 // The warning line for the texture file, empty when the demo reads it as meant. A file that
 // cannot be opened is named with the reason, or, when several places were looked at, every one
 // of them ("tried 's_brivel.pcx' in /home/me (there is no such file), '/usr/share/…' (…)"),

@@ -1,8 +1,9 @@
-#include "driver/texture_warning.h"
+#include "app/texture_warning.h"
 
 #include <filesystem>
 #include <system_error>
 
+#include "driver/frame_loop.h"
 #include "image/pcx_diagnosis.h"
 
 std::string textureWarning(const std::string& file, const std::vector<std::string>& tried,
