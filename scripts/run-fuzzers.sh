@@ -15,7 +15,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$out/$target-corpus" "$out/$target-artifacts"
   # The in-memory PCX target starts from the same seeds as the file one.
   cp "$root/fuzz/corpus/${target%_bytes}/"* "$out/$target-corpus/" 2>/dev/null || true
-  "$build/fuzz/fuzz_$target" "$out/$target-corpus" \
+  # From memory the decoders' time is the bytes they read: files of up to 4 KB (runs fill the
+  # whole texture, a colour table fits) keep it fast; fuzz_pcx takes files of any length.
+  extra=()
+  [ "$target" = pcx_bytes ] && extra=(-max_len=4096)
+  "$build/fuzz/fuzz_$target" "$out/$target-corpus" "${extra[@]}" \
       -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$out/$target-artifacts/" >"$out/$target.log" 2>&1 &
   pids+=($!)

@@ -73,13 +73,13 @@ TEST(PcxDecodeLine, RunsLiteralsAndConsumedBytes) {
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes input = cat({c.input, repeat(0x11, 200)}); // more data follows the line
+        // The line after a header, and more data after the line.
+        const Bytes input = cat({header(), c.input, repeat(0x11, 200)});
         std::array<uint8_t, 128> line{};
-        PcxStream stream;
-        stream.bytes = input;
+        PcxStream stream(input);
         decodePcxLine(stream, line);
         EXPECT_EQ(Bytes(line.begin(), line.end()), c.line);
-        EXPECT_EQ(stream.offset, c.consumed);
+        EXPECT_EQ(stream.offset(), 128 + c.consumed);
     }
 }
 

@@ -36,27 +36,6 @@ std::string notRegular(const struct stat& info) {
     return {};
 }
 
-// Reads one byte into stream.lastByte. Returns false, leaving lastByte as it was, once the
-// stream has delivered nothing; from then on it no longer reads.
-bool readPcxByte(PcxStream& stream) {
-    if (stream.exhausted) return false;
-    if (stream.file && stream.next == stream.blockSize) {
-        stream.blockSize = std::fread(stream.block.data(), 1, stream.block.size(), stream.file);
-        stream.next = 0;
-    }
-    const std::span<const uint8_t> bytes =
-        stream.file ? std::span<const uint8_t>(stream.block.data(), stream.blockSize)
-                    : stream.bytes;
-    if (stream.next == bytes.size()) {
-        stream.exhausted = true;
-        return false;
-    }
-    stream.lastByte = bytes[stream.next++];
-    ++stream.offset;
-    stream.anyByteRead = true;
-    return true;
-}
-
 void decodeTexture(PcxStream& stream, Texture& texture) {
     for (std::size_t row = 0; row < kTextureSize; ++row)
         decodePcxLine(stream, std::span<uint8_t, kTextureSize>(texture.data() + row * kTextureSize,
@@ -96,30 +75,36 @@ std::FILE* openPcxFile(const char* fileName, std::string& failure) {
     return file;
 }
 
-PcxStream pcxImageData(std::span<const uint8_t> file) {
-    PcxStream stream;
-    if (file.size() > kImageDataOffset) stream.bytes = file.subspan(kImageDataOffset);
-    stream.offset = kImageDataOffset;
-    return stream;
+PcxStream::PcxStream(std::span<const uint8_t> bytes) : before(kImageDataOffset) {
+    if (bytes.size() > static_cast<std::size_t>(kImageDataOffset)) {
+        start = at = bytes.data() + kImageDataOffset;
+        end = bytes.data() + bytes.size();
+    }
 }
 
-PcxStream pcxImageData(std::FILE* file) {
-    PcxStream stream;
-    stream.file = file;
-    stream.offset = kImageDataOffset;
+PcxStream::PcxStream(std::FILE* source) : file(source), before(kImageDataOffset) {
     // Past the end of a short file the seek still succeeds, and then reads deliver nothing.
     std::fseek(file, kImageDataOffset, SEEK_SET);
-    return stream;
+}
+
+bool PcxStream::refill() {
+    if (done) return false;
+    before = offset();
+    const std::size_t got = file ? std::fread(block.data(), 1, block.size(), file) : 0;
+    start = at = block.data();
+    end = block.data() + got;
+    done = got == 0;
+    return !done;
 }
 
 void decodePcxLine(PcxStream& stream, std::span<uint8_t, kTextureSize> line) {
     int i = 0;
-    while (i < kTextureSize && readPcxByte(stream)) {
+    while (i < kTextureSize && stream.read()) {
         const uint8_t b = stream.lastByte;
         if ((b & kRunMask) == kRunMask) {
             const int count = b & kCountMask;
             // A missing value byte leaves lastByte at b: the header stands in for it.
-            readPcxByte(stream);
+            stream.read();
             const int end = std::min(i + count, kTextureSize); // the rest of the run is dropped
             std::fill(line.begin() + i, line.begin() + end, stream.lastByte);
             i = end;
@@ -144,7 +129,7 @@ int decodePcxPalette(std::span<const uint8_t> file, Palette& palette) {
 }
 
 void decodePcxTexture(std::span<const uint8_t> file, Texture& texture) {
-    PcxStream stream = pcxImageData(file);
+    PcxStream stream(file);
     decodeTexture(stream, texture);
 }
 
@@ -168,7 +153,7 @@ int loadPcxTexture(const char* fileName, Texture& texture) {
     std::string failure;
     std::FILE* file = openPcxFile(fileName, failure);
     if (!file) return 0;
-    PcxStream stream = pcxImageData(file);
+    PcxStream stream(file);
     decodeTexture(stream, texture);
     std::fclose(file);
     return 1;

@@ -30,24 +30,41 @@ void decodePcxTexture(std::span<const uint8_t> file, Texture& texture);
 std::FILE* openPcxFile(const char* fileName, std::string& failure);
 
 // The encoded bytes as the decoder reads them, one at a time, and what passes from one line to
-// the next: the last byte delivered, and whether the image data have run out. The bytes come
-// from memory (bytes) or, when there is a file, from block, refilled from it; offset is where
-// the next byte lies in the file.
-struct PcxStream {
-    std::span<const uint8_t> bytes;
-    std::FILE* file = nullptr;
-    std::array<uint8_t, 4096> block{};
-    std::size_t blockSize = 0;
-    std::size_t next = 0; // in bytes, or in block
-    long offset = 0;
+// the next: the last byte delivered, and whether the image data have run out. The image data of
+// a whole file in memory, or of an open file (read from offset 128 in blocks); it points into
+// itself, so it is neither copied nor moved.
+class PcxStream {
+public:
+    explicit PcxStream(std::span<const uint8_t> bytes);
+    explicit PcxStream(std::FILE* source);
+    PcxStream(const PcxStream&) = delete;
+    PcxStream& operator=(const PcxStream&) = delete;
+
+    // Delivers the next byte into lastByte; false (lastByte as it was) once there is none, and
+    // from then on without reading.
+    bool read() {
+        if (at == end && !refill()) return false;
+        lastByte = *at++;
+        anyByteRead = true;
+        return true;
+    }
+    long offset() const { return before + (at - start); } // of the next byte in the file
+    bool exhausted() const { return done; }
+
     uint8_t lastByte = 0;
     bool anyByteRead = false;
-    bool exhausted = false;
-};
 
-// The image data of a whole file in memory, or of an open file (from offset 128).
-PcxStream pcxImageData(std::span<const uint8_t> file);
-PcxStream pcxImageData(std::FILE* file);
+private:
+    bool refill();
+
+    std::FILE* file = nullptr;
+    std::array<uint8_t, 4096> block{};
+    const uint8_t* start = nullptr; // the bytes at hand: in the file's memory, or in block
+    const uint8_t* at = nullptr;
+    const uint8_t* end = nullptr;
+    long before = 0; // the file offset of start
+    bool done = false;
+};
 
 // Decodes one run-length encoded line from stream into the 128 texels of line. Texels of a
 // run that reach past the line end are dropped. Once the stream delivers nothing, every

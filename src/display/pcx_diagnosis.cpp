@@ -120,13 +120,13 @@ void diagnoseImageData(PcxStream& stream, long size, bool hasColourTable,
     std::array<uint8_t, kTextureSize> line{};
     for (int32_t row = 0; row < kTextureSize; ++row) {
         decodePcxLine(stream, std::span<uint8_t, kTextureSize>(line));
-        if (hasColourTable && stream.offset > tableStart) {
+        if (hasColourTable && stream.offset() > tableStart) {
             problems.push_back("its image data end after " + plural(row, "row", "rows") +
                                " of 128: the rest of the texture is made of the colour table's "
                                "bytes");
             return;
         }
-        if (!stream.exhausted) continue;
+        if (!stream.exhausted()) continue;
         if (!stream.anyByteRead)
             problems.push_back("it holds no image data after its header: the texture stays "
                                "colour 0");
@@ -189,7 +189,7 @@ PcxDiagnosis diagnosePcxFile(const char* fileName) {
     int marker = -1;
     if (size > kColourTableSize && std::fseek(file, size - kColourTableSize - 1, SEEK_SET) == 0)
         marker = std::fgetc(file);
-    PcxStream imageData = pcxImageData(file);
+    PcxStream imageData(file);
     d.problems = diagnoseContents(size, header, marker, imageData);
     std::fclose(file);
     return d;
@@ -202,7 +202,7 @@ PcxDiagnosis diagnosePcxBytes(std::span<const uint8_t> file) {
     Header header{};
     if (file.size() >= kHeaderSize) std::copy_n(file.begin(), kHeaderSize, header.begin());
     const int marker = size > kColourTableSize ? file[file.size() - kColourTableSize - 1] : -1;
-    PcxStream imageData = pcxImageData(file);
+    PcxStream imageData(file);
     d.problems = diagnoseContents(size, header, marker, imageData);
     return d;
 }
