@@ -6,8 +6,8 @@
 #include <memory>
 #include <span>
 
-#include "display/pcx.h"
-#include "display/pcx_diagnosis.h"
+#include "image/pcx.h"
+#include "image/pcx_diagnosis.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::span<const uint8_t> file(data, size);

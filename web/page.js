@@ -39,11 +39,10 @@
   // fraction of the way is smoothed, so that every pixel stays a crisp block.
   function drawView() {
     var width = view.width, height = view.height;
-    if (width === 0 || height === 0) return;
-    var boxWidth = width, boxHeight = height;
-    if (width * 240 <= height * 320) boxHeight = Math.floor(width * 240 / 320);
-    else boxWidth = Math.floor(height * 320 / 240);
-    var x = Math.floor((width - boxWidth) / 2), y = Math.floor((height - boxHeight) / 2);
+    if (width === 0 || height === 0 || !ready) return;
+    // The letterbox comes from the program, the same routine as every backend's.
+    var box = Module._texspin_picture_box(width, height) >> 2;
+    var x = HEAP32[box], y = HEAP32[box + 1], boxWidth = HEAP32[box + 2], boxHeight = HEAP32[box + 3];
     var factorX = Math.max(1, Math.floor(boxWidth / 320));
     var factorY = Math.max(1, Math.floor(boxHeight / 200));
     if (scaled.width !== 320 * factorX || scaled.height !== 200 * factorY) {

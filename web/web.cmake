@@ -9,13 +9,15 @@ target_compile_options(texspin_flags INTERFACE
   -include ${CMAKE_SOURCE_DIR}/web/compat/bit_cast.h)
 
 file(GLOB_RECURSE web_core_sources CONFIGURE_DEPENDS
-  src/math/*.cpp src/render/*.cpp src/display/*.cpp src/driver/*.cpp src/explore/*.cpp
-  src/platform/clock.cpp
-  src/app/angle_triple.cpp src/app/page_params.cpp src/app/option_values.cpp)
-# Of the program's front only the page's parameters; native only: the PNG writers (libpng:
-# frames and icons).
+  src/math/*.cpp src/render/*.cpp src/frame/*.cpp src/image/*.cpp src/driver/*.cpp
+  src/explore/*.cpp
+  src/platform/clock.cpp src/platform/picture_layout.cpp
+  src/app/angle_triple.cpp src/app/page_params.cpp src/app/option_values.cpp
+  src/app/texture_warning.cpp)
+# Of the program's front only the page's parameters; native only: the PNG writer (libpng) and
+# the icon (src/icon/, not listed).
 list(FILTER web_core_sources EXCLUDE REGEX
-  "src/display/(png_writer|icon)\\.cpp$")
+  "src/image/png_writer\\.cpp$")
 add_library(texspin_core STATIC ${web_core_sources})
 target_include_directories(texspin_core PUBLIC src)
 target_compile_definitions(texspin_core PUBLIC TEXSPIN_VERSION="${PROJECT_VERSION}")
@@ -28,7 +30,7 @@ target_link_libraries(texspin_web PUBLIC texspin_core)
 add_executable(texspin src/app/web_main.cpp)
 target_link_libraries(texspin PRIVATE texspin_core texspin_web)
 set_target_properties(texspin PROPERTIES SUFFIX ".html")
-set(web_exported_functions _main,_malloc,_free,_texspin_restart,_texspin_use_texture,_texspin_passes)
+set(web_exported_functions _main,_malloc,_free,_texspin_restart,_texspin_use_texture,_texspin_passes,_texspin_picture_box)
 target_link_options(texspin PRIVATE
   -sSINGLE_FILE=1             # the program inside the page: opens from file:// as well
   -sENVIRONMENT=web
