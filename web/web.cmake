@@ -27,7 +27,19 @@ file(GLOB web_backend_sources CONFIGURE_DEPENDS src/platform/web/*.cpp)
 add_library(texspin_web STATIC ${web_backend_sources})
 target_link_libraries(texspin_web PUBLIC texspin_core)
 
+# The shaders the native window draws with, for the page's WebGL2: Module.texspinShaders.
+file(GLOB shader_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/gpu/shaders/*)
+list(JOIN shader_files "|" shader_list)
+set(shaders_js ${CMAKE_BINARY_DIR}/generated/shaders.js)
+add_custom_command(OUTPUT ${shaders_js}
+  COMMAND ${CMAKE_COMMAND} -DOUTPUT=${shaders_js} -DSOURCES=${shader_list}
+          -P ${CMAKE_SOURCE_DIR}/src/platform/gpu/embed_shaders.cmake
+  DEPENDS ${shader_files} ${CMAKE_SOURCE_DIR}/src/platform/gpu/embed_shaders.cmake
+  COMMENT "Building the shaders in" VERBATIM)
+add_custom_target(texspin_shaders DEPENDS ${shaders_js})
+
 add_executable(texspin src/app/web_main.cpp)
+add_dependencies(texspin texspin_shaders)
 target_link_libraries(texspin PRIVATE texspin_core texspin_web)
 set_target_properties(texspin PROPERTIES SUFFIX ".html")
 set(web_exported_functions _main,_malloc,_free,_texspin_restart,_texspin_use_texture,_texspin_passes,_texspin_picture_box)
@@ -39,8 +51,9 @@ target_link_options(texspin PRIVATE
   -sEXPORTED_RUNTIME_METHODS=ccall
   -sALLOW_MEMORY_GROWTH=1     # room for a large dropped file
   --shell-file ${CMAKE_SOURCE_DIR}/web/shell.html
-  --pre-js ${CMAKE_SOURCE_DIR}/web/page.js
+  "SHELL:--pre-js ${shaders_js}" # each --pre-js kept: CMake would merge the same options
+  "SHELL:--pre-js ${CMAKE_SOURCE_DIR}/web/page.js"
   --embed-file ${CMAKE_SOURCE_DIR}/assets/s_brivel.pcx@/textures/s_brivel.pcx)
 set_property(TARGET texspin APPEND PROPERTY LINK_DEPENDS
-  ${CMAKE_SOURCE_DIR}/web/shell.html ${CMAKE_SOURCE_DIR}/web/page.js
+  ${CMAKE_SOURCE_DIR}/web/shell.html ${shaders_js} ${CMAKE_SOURCE_DIR}/web/page.js
   ${CMAKE_SOURCE_DIR}/assets/s_brivel.pcx)
