@@ -26,6 +26,7 @@
 #include "driver/single_frame.h"
 #include "frame/colours.h"
 #include "image/pcx.h"
+#include "look/crt_picture.h"
 #include "platform/cpu_scaler.h"
 #include "platform/gpu/gpu_scaler.h"
 #include "platform/picture_layout.h"
@@ -40,27 +41,39 @@ struct Angles {
     int x, y, z;
 };
 
-constexpr std::array<Size, 3> kSizes{{{960, 720}, {1920, 1080}, {3840, 2160}}};
+// The three sizes of a 4:3 window, a 1080p and a 4K display; and the smallest picture with 400
+// separate beam lines.
+constexpr std::array<Size, 4> kSizes{{{960, 720}, {1920, 1080}, {3840, 2160}, {1600, 1200}}};
 // Frames with wide flat areas, steep edges and the square seen edge-on.
 constexpr std::array<Angles, 3> kFrames{{{45, 30, 10}, {0, 0, 0}, {123, 234, 345}}};
 constexpr int kTolerance = 2;
 
-enum class Look { sharp };
-constexpr std::array<Look, 1> kLooks{Look::sharp};
-const char* lookName(Look) {
-    return "sharp";
+constexpr std::array<Look, 2> kLooks{Look::sharp, Look::crt};
+const char* lookName(Look look) {
+    return look == Look::crt ? "crt" : "sharp";
 }
 
 // An output picture: RGB bytes, rows from the top.
 using Rgb = std::vector<uint8_t>;
 
-Rgb processorPicture(Look, const BackBuffer& frame, const Palette& palette, Size size) {
-    std::array<uint32_t, 256> colours = argbColours(palette);
-    CpuScaler scaler;
-    prepareCpuScaler(scaler, Scaler::sharp, 240, size.width, size.height);
+Rgb processorPicture(Look look, const BackBuffer& frame, const Palette& palette, Size size) {
     std::vector<uint32_t> argb(static_cast<std::size_t>(size.width) * size.height);
-    scalePicture(scaler, frame.data(), colours.data(), 0xFF000000u,
-                 reinterpret_cast<uint8_t*>(argb.data()), std::ptrdiff_t{size.width} * 4);
+    auto* pixels = reinterpret_cast<uint8_t*>(argb.data());
+    const std::ptrdiff_t pitch = std::ptrdiff_t{size.width} * 4;
+    if (look == Look::crt) {
+        const PictureLayout layout = layoutPicture(Scaler::sharp, 240, size.width, size.height);
+        std::array<uint8_t, 768> rgb{};
+        for (std::size_t k = 0; k < rgb.size(); ++k) rgb[k] = expand6To8(palette[k] & 63);
+        auto crt = std::make_unique<CrtPicture>();
+        prepareCrtPicture(*crt, size.width, size.height,
+                          {layout.x, layout.y, layout.width, layout.height}, CrtPixelFormat{});
+        drawCrtPicture(*crt, frame.data(), rgb.data(), pixels, pitch);
+    } else {
+        std::array<uint32_t, 256> colours = argbColours(palette);
+        CpuScaler scaler;
+        prepareCpuScaler(scaler, Scaler::sharp, 240, size.width, size.height);
+        scalePicture(scaler, frame.data(), colours.data(), 0xFF000000u, pixels, pitch);
+    }
     Rgb rgb(argb.size() * 3);
     for (std::size_t i = 0; i < argb.size(); ++i) {
         rgb[3 * i] = static_cast<uint8_t>(argb[i] >> 16);
@@ -71,7 +84,8 @@ Rgb processorPicture(Look, const BackBuffer& frame, const Palette& palette, Size
 }
 
 // What OpenGL draws into a framebuffer of the size, read back.
-Rgb gpuPicture(GpuScaler& gpu, Look, const BackBuffer& frame, const Palette& palette, Size size) {
+Rgb gpuPicture(GpuScaler& gpu, Look look, const BackBuffer& frame, const Palette& palette,
+               Size size) {
     std::array<uint32_t, 256> rgba{};
     for (std::size_t k = 0; k < rgba.size(); ++k)
         rgba[k] = rgbaInMemory(expand6To8(palette[3 * k] & 63), expand6To8(palette[3 * k + 1] & 63),
@@ -87,8 +101,8 @@ Rgb gpuPicture(GpuScaler& gpu, Look, const BackBuffer& frame, const Palette& pal
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.width, size.height);
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, pixels);
-    drawGpuPicture(gpu, layoutPicture(Scaler::sharp, 240, size.width, size.height), size.width,
-                   size.height, target);
+    drawGpuPicture(gpu, look, layoutPicture(Scaler::sharp, 240, size.width, size.height),
+                   size.width, size.height, target);
     std::vector<uint8_t> read(static_cast<std::size_t>(size.width) * size.height * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(0, 0, size.width, size.height, GL_RGBA, GL_UNSIGNED_BYTE, read.data());
