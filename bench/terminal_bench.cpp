@@ -14,7 +14,7 @@
 #include "display/colours.h"
 #include "driver/seed_frames.h"
 #include "platform/platform.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/encoder.h"
 
 namespace {
 

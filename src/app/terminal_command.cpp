@@ -11,7 +11,7 @@
 #include "driver/frame_loop.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal/terminal_platform.h"
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/signals.h"
 
 bool atTerminal() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
@@ -22,6 +22,7 @@ int runTerminal(const Options& options, RecordingPtr record) {
     settings.mode = terminalModeNamed(options.terminalMode);
     settings.fps = options.fps;
     int status = 0;
+    bool hungUp = false; // the terminal itself is gone, not only sent SIGHUP
     // What the loop has to say (a texture warning) would land on the demo's screen and be
     // gone with it: it is told once the terminal is back.
     std::ostringstream told;
@@ -32,16 +33,23 @@ int runTerminal(const Options& options, RecordingPtr record) {
         status = runFrameLoop(capture, frameLoopConfig(options), told);
         platform.setVideoMode(kModeText); // when the loop ended before the terminal was left
         std::cerr << told.str();
-        if (!platform.error.empty()) {
+        hungUp = platform.tty.gone || !platform.error.empty();
+        if (terminalHangupSignal() != 0) {
+            // told below, once the recording is finished
+        } else if (!platform.error.empty()) {
             std::cerr << "texspin: " << platform.error << '\n';
             status = 1;
-        } else if (platform.tty.gone && terminalHangupSignal() == 0) {
+        } else if (platform.tty.gone) {
             std::cerr << "texspin: the terminal went away\n";
             status = 1;
         }
         if (!finishRecordOption(capture)) status = 1;
     }
-    // The connection dropped: the program ends as the hangup would have ended it.
-    if (terminalHangupSignal() != 0 && stopSignalReceived() == 0) endWithSignal(SIGHUP);
+    // The connection dropped: the program ends as the hangup would have ended it, saying so
+    // where its errors may still be read (a log, a file the shell sends them to).
+    if (terminalHangupSignal() != 0 && stopSignalReceived() == 0) {
+        if (hungUp) std::cerr << "texspin: the terminal hung up\n" << std::flush;
+        endWithSignal(SIGHUP);
+    }
     return status;
 }

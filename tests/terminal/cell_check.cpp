@@ -17,7 +17,7 @@
 
 #include "display/colours.h"
 #include "driver/frame_loop.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/encoder.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
+#include "platform/terminal/layout.h"
+
 #include <algorithm>
 #include <cstdint>
-
-#include "platform/terminal/terminal_picture.h"
+#include <string>
 
 namespace {
 
@@ -19,10 +20,6 @@ constexpr int64_t kMaxSixelHeight = 750;
 constexpr int64_t kDefaultCellWidth = 8;
 constexpr int64_t kDefaultCellHeight = 16;
 constexpr int64_t kMaxCellPixels = 1000;
-
-bool isImageMode(TerminalMode mode) {
-    return mode == TerminalMode::kitty || mode == TerminalMode::sixel;
-}
 
 } // namespace
 
@@ -102,4 +99,11 @@ TerminalLayout layoutTerminalPicture(TerminalMode mode, const TerminalGeometry& 
     layout.column = static_cast<int>((columns - cellColumns) / 2);
     layout.row = static_cast<int>((usableRows - cellRows) / 2);
     return layout;
+}
+
+const char* terminalTooSmallWords(int columns) {
+    for (const char* words : {"terminal too small", "too small", "small"})
+        if (std::char_traits<char>::length(words) <= static_cast<std::size_t>(columns))
+            return words;
+    return "!";
 }
