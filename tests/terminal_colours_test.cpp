@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/terminal/colours.h"
 #include "platform/terminal/encoder.h"
 #include "terminal_frames.h"

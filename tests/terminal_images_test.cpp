@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/terminal/encoder.h"
 #include "platform/terminal/kitty.h"
 #include "terminal_frames.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "platform/terminal/encoder.h"
 
 // The character modes' frame: the cells whose colours changed since the last one (all of them

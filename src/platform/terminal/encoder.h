@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "platform/terminal/layout.h"
 #include "platform/terminal/mode.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/terminal/escape_text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "platform/terminal/encoder.h"
 
 // The kitty graphics frame: the picture scaled to the layout's pixels, zlib-compressed RGB sent

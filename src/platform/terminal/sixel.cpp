@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/terminal/escape_text.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "platform/terminal/layout.h"
 
 // The sixel frame: the picture scaled to the layout's pixels (nearest neighbour), one colour
