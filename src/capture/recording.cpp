@@ -146,15 +146,20 @@ void configure(Recording& r, AVDictionary*& codecOptions, AVDictionary*& muxerOp
         av_dict_set(&codecOptions, "crf", "18", 0);
         av_dict_set(&codecOptions, "preset", "superfast", 0);
         av_dict_set(&codecOptions, "profile", "high", 0);
-        // Memory: x264 keeps whole 1600 x 1200 frames (about 12 MB each with their
-        // half-pixel planes) for every frame thread and every frame waiting to be decided as a
-        // B-frame. With its own choice of threads (1.5 per core) that grew with the machine:
-        // 600 MB on 15 cores. Three frame threads without B-frames stay near 125 MB on any
-        // machine and still encode well over 70 frames a second; the same CRF, so the same
-        // quality, at about a tenth more bytes.
+        // Memory: x264 keeps whole 1600 x 1200 frames (about 10 MB each with their
+        // half-pixel planes) for every frame thread, every frame waiting to be decided as a
+        // B-frame and every frame of its lookahead. Three threads that share each frame by
+        // slices, without B-frames or lookahead, hold a reference and the frame being made,
+        // about 45 MB on any machine, and still encode well over 70 frames a second.
         c->thread_count = 3;
         c->max_b_frames = 0;
-        av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+        av_dict_set(&codecOptions, "x264-params", "sliced-threads=1:sync-lookahead=0", 0);
+        // A fragment a second, each opened by a key frame, after an index of no samples: a
+        // recording cut off by a kill or a crash keeps every fragment written before it and
+        // still plays. Browsers play such files as they play streamed video.
+        c->gop_size = r.fps;
+        av_dict_set(&muxerOptions, "movflags", "+frag_keyframe+empty_moov+default_base_moof",
+                    0);
         break;
     case RecordFormat::gif:
         // Delays are whole hundredths of a second.
