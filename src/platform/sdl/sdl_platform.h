@@ -12,6 +12,7 @@
 #include "platform/scaler.h"
 #include "platform/sdl/scaling.h"
 #include "platform/sdl/surface_present.h"
+#include "platform/sdl/video_probe.h"
 #include "platform/video_path.h"
 
 struct SDL_Window;
@@ -40,6 +41,9 @@ struct SdlWindowSettings {
     const uint8_t* iconPixels = nullptr; // the window's icon, iconSize x iconSize RGBA
     int iconSize = 0;
     SdlCaptureHooks capture;
+    // The automatic path's probe when it was made before SDL's video started
+    // (platform/sdl/video_probe_apart.h); none: made in this process.
+    std::optional<VideoProbe> probe;
 };
 
 // Starts SDL's video on a display a person can see. False, with the reason in error, when
