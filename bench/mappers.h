@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "math/scene_object.h"
 #include "render/render_types.h"
 

@@ -12,21 +12,20 @@
 #include <functional>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/commands.h"
 #include "app/options.h"
 #include "bench_timing.h"
-#include "display/back_buffer.h"
-#include "display/pcx.h"
 #include "driver/frame_loop.h"
 #include "driver/scene.h"
+#include "frame/back_buffer.h"
+#include "image/pcx.h"
 #include "mappers.h"
 #include "math/invert.h"
+#include "platform/cpu_scaler.h"
 #include "platform/headless_platform.h"
-#include "platform/picture_scaler.h"
 #include "render/edges.h"
 #include "render/planes.h"
 #include "render/renderer.h"
@@ -94,10 +93,9 @@ std::vector<std::array<int32_t, 3>> schedule(uint32_t seed, int n) {
     HeadlessPlatform platform(0, "");
     auto state = std::make_unique<FrameLoopState>();
     FrameLoopConfig config;
-    config.textureFile = kAsset;
+    config.textureFile = kAsset.c_str();
     config.seed = seed;
-    std::ostringstream quiet;
-    startFrameLoop(platform, *state, config, quiet);
+    startFrameLoop(platform, *state, config);
     std::vector<std::array<int32_t, 3>> spins;
     for (int i = 0; i < n; ++i) {
         spins.push_back({state->spins.x.angle, state->spins.y.angle, state->spins.z.angle});
@@ -231,7 +229,8 @@ int main(int argc, char** argv) {
                     resetOrientation(b->scene);
                 } else if (kind == 1) {
                     clearBackBuffer(b->frame);
-                    drawScene(b->refScene, b->tables, b->refRender, b->frame, s[0], s[1], s[2]);
+                    drawScene(b->refScene, b->tables, b->refRender, b->frame, s[0], s[1], s[2],
+                              DrawPath::stepping);
                     resetOrientation(b->refScene);
                 } else {
                     clearBackBuffer(b->frame);
@@ -245,8 +244,6 @@ int main(int argc, char** argv) {
     };
     b->render = RenderState{};
     initScene(b->refScene, b->texture.data());
-    b->refScene.steppingOrientation = true;
-    b->refRender.steppingOnly = true;
     const std::vector<double> frameTimes = medians({frames(0), frames(1), frames(2)}, 11);
     std::printf(
         "\nWhole frame (clear, orientation, transform, both faces), seed 7, mean of 2000\n");
@@ -282,9 +279,9 @@ int main(int argc, char** argv) {
             const std::size_t bytes = std::size_t{4} * size[0] * size[1];
             std::vector<uint8_t> out(bytes), source(bytes, 1), kept(bytes);
             for (int k = 0; k < 3; ++k) {
-                PictureScaler scaler, changes;
-                preparePictureScaler(scaler, static_cast<Scaler>(k), 240, size[0], size[1]);
-                preparePictureScaler(changes, static_cast<Scaler>(k), 240, size[0], size[1]);
+                CpuScaler scaler, changes;
+                prepareCpuScaler(scaler, static_cast<Scaler>(k), 240, size[0], size[1]);
+                prepareCpuScaler(changes, static_cast<Scaler>(k), 240, size[0], size[1]);
                 std::vector<std::function<void()>> contenders = {
                     [&] {
                         scalePicture(scaler, picture.data(), colours.data(), 0, out.data(),

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "bench_timing.h"
-#include "display/colours.h"
-#include "driver/seed_frames.h"
+#include "frame/colours.h"
+#include "support/seed_frames.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_picture.h"
 

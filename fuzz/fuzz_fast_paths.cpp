@@ -124,7 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 1: { // a screen polygon of up to 8 vertices and any matrices
         auto fast = std::make_unique<RenderState>(), stepped = std::make_unique<RenderState>();
-        stepped->steppingOnly = true;
         fast->clip = stepped->clip = fuzzClipWindow(in);
         const uint8_t count = in.ConsumeIntegralInRange<uint8_t>(0, 8);
         std::array<int32_t, 9> x{}, y{};
@@ -140,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         drawTexturedPolygon(*fast, *fastFrame, x.data(), y.data(), count, object, inverse,
                             vertices);
         drawTexturedPolygon(*stepped, *steppedFrame, x.data(), y.data(), count, object, inverse,
-                            vertices);
+                            vertices, DrawPath::stepping);
         same(&fast->edges, &stepped->edges, sizeof(EdgeTables));
         break;
     }
@@ -153,11 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         auto fastScene = std::make_unique<Scene>(), steppedScene = std::make_unique<Scene>();
         initScene(*fastScene, texture.data());
         initScene(*steppedScene, texture.data());
-        steppedScene->steppingOrientation = true;
         fastScene->object.texWidth = steppedScene->object.texWidth = object.texWidth;
         fastScene->object.texHeight = steppedScene->object.texHeight = object.texHeight;
         auto fast = std::make_unique<RenderState>(), stepped = std::make_unique<RenderState>();
-        stepped->steppingOnly = true;
         const bool inRange = in.ConsumeBool();
         for (int frame = 0; frame < 2; ++frame) { // the second frame reuses the spin tables
             const int32_t sx = inRange ? in.ConsumeIntegralInRange<int32_t>(0, 360)
@@ -165,7 +162,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int32_t sy = in.ConsumeIntegralInRange<int32_t>(0, 360);
             const int32_t sz = in.ConsumeIntegralInRange<int32_t>(0, 360);
             drawScene(*fastScene, *tables, *fast, *fastFrame, sx, sy, sz);
-            drawScene(*steppedScene, *tables, *stepped, *steppedFrame, sx, sy, sz);
+            drawScene(*steppedScene, *tables, *stepped, *steppedFrame, sx, sy, sz,
+                      DrawPath::stepping);
             same(&fastScene->object.orientation, &steppedScene->object.orientation, sizeof(Mat3));
             resetOrientation(*fastScene);
             resetOrientation(*steppedScene);

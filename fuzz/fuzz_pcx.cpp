@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "display/pcx.h"
-#include "display/pcx_diagnosis.h"
+#include "image/pcx.h"
+#include "image/pcx_diagnosis.h"
 
 namespace {
 

@@ -24,11 +24,13 @@
 
 #include "app/options.h"
 #include "capture/capture_files.h"
+#include "capture/capture_platform.h"
 #include "capture/progress.h"
 #include "capture/recording.h"
 #include "capture/screenshot.h"
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
+#include "explore/explore_session.h"
 #include "platform/headless_platform.h"
 #include "test_files.h"
 
@@ -206,6 +208,70 @@ TEST(Screenshot, AFailedWriteLeavesNoFileAndSaysWhy) {
     EXPECT_TRUE(
         saveScreenshot(tempPath("plain") + "/shots", f->frame, f->palette, 1, error).empty());
     EXPECT_NE(error.find("capture folder"), std::string::npos) << error;
+}
+
+// Reports capture keys as a backend does: each key of the script once the frames before it
+// were presented; explore mode's input is a quit once the last frame was.
+struct ScriptedCaptureKeys final : ForwardingPlatform {
+    ScriptedCaptureKeys(Platform& wrapped, uint64_t frameCount,
+                        std::vector<std::pair<uint64_t, InputKey>> keyScript)
+        : ForwardingPlatform(wrapped), frames(frameCount), script(std::move(keyScript)) {}
+
+    void presentFrame(const BackBuffer& frame) override {
+        inner.presentFrame(frame);
+        ++presented;
+    }
+    bool nextCaptureKey(InputKey& key) override {
+        if (next == script.size() || script[next].first > presented) return false;
+        key = script[next++].second;
+        return true;
+    }
+    bool nextInput(InputEvent& event) override {
+        if (presented < frames) return false;
+        event = InputEvent{};
+        event.kind = InputEvent::Kind::quit;
+        return true;
+    }
+
+    uint64_t frames;
+    std::vector<std::pair<uint64_t, InputKey>> script;
+    std::size_t next = 0;
+    uint64_t presented = 0;
+};
+
+TEST(CaptureKeys, TakenWhereverTheLoopLooksAtTheInputWithoutEndingIt) {
+    for (const bool explore : {false, true}) {
+        SCOPED_TRACE(explore ? "explore" : "the demo");
+        const fs::path dir = freshDir("keys");
+        HeadlessPlatform headless(10, "");
+        ScriptedCaptureKeys keys(headless, 10,
+                                 {{0, InputKey::screenshot}, // before any frame: nothing
+                                  {3, InputKey::screenshot},
+                                  {4, InputKey::recording},
+                                  {8, InputKey::recording}});
+        std::ostringstream told;
+        CaptureKeySettings settings;
+        settings.dir = dir.string();
+        settings.err = &told;
+        CapturePlatform capture(keys, settings);
+        const FrameLoopConfig config{kTexture.c_str(), 5};
+        if (explore) {
+            runExploreLoop(capture, config, 70);
+        } else {
+            const auto state = std::make_unique<FrameLoopState>();
+            runFrameLoop(capture, *state, config);
+        }
+        EXPECT_EQ(headless.presented, 10u);
+        EXPECT_EQ(namesIn(dir), (std::set<std::string>{"texspin0001.png", "texspin0001-raw.png",
+                                                       "texspin0002.mkv"}));
+        const std::string lines = told.str();
+        EXPECT_NE(lines.find("recording saved: " + (dir / "texspin0002.mkv").string() +
+                             " (4 frames)"),
+                  std::string::npos)
+            << lines;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+        fs::remove_all(dir);
+    }
 }
 
 // The program with the given arguments, stderr captured; its exit status and what it said.

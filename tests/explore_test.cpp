@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "display/back_buffer.h"
-#include "display/pcx.h"
 #include "driver/frame_loop.h"
 #include "explore/affine_spans.h"
 #include "explore/explore_frame.h"
 #include "explore/explore_session.h"
+#include "frame/back_buffer.h"
+#include "image/pcx.h"
 #include "math/invert.h"
 #include "render/renderer.h"
 
@@ -24,7 +24,7 @@ const std::string kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
 
 // Hands out scripted input and keeps every frame presented and status told.
 struct InputPlatform final : Platform {
-    void setVideoMode(uint8_t mode) override { modes.push_back(mode); }
+    void enterMode(uint8_t mode) override { modes.push_back(mode); }
     void setPalette(const Palette& p) override { palette = p; }
     void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
     bool keyWaiting() override { return false; }
@@ -60,7 +60,7 @@ struct InputPlatform final : Platform {
 
 // Never reports a key; keeps the frames.
 struct PlainPlatform final : Platform {
-    void setVideoMode(uint8_t) override {}
+    void enterMode(uint8_t) override {}
     void setPalette(const Palette&) override {}
     void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
     bool keyWaiting() override { return false; }
@@ -70,7 +70,7 @@ struct PlainPlatform final : Platform {
 
 FrameLoopConfig config(uint32_t seed) {
     FrameLoopConfig c;
-    c.textureFile = kTexture;
+    c.textureFile = kTexture.c_str();
     c.seed = seed;
     return c;
 }
@@ -79,8 +79,7 @@ FrameLoopConfig config(uint32_t seed) {
 std::vector<BackBuffer> plainFrames(uint32_t seed, std::size_t count) {
     PlainPlatform platform;
     auto state = std::make_unique<FrameLoopState>();
-    std::ostringstream err;
-    startFrameLoop(platform, *state, config(seed), err);
+    startFrameLoop(platform, *state, config(seed));
     for (std::size_t k = 0; k < count; ++k) runFramePass(platform, *state);
     return platform.frames;
 }
@@ -89,8 +88,7 @@ std::vector<BackBuffer> plainFrames(uint32_t seed, std::size_t count) {
 PassRecord plainRecord(uint32_t seed, uint64_t n) {
     PlainPlatform platform;
     auto state = std::make_unique<FrameLoopState>();
-    std::ostringstream err;
-    startFrameLoop(platform, *state, config(seed), err);
+    startFrameLoop(platform, *state, config(seed));
     for (uint64_t k = 0; k < n; ++k) advanceSpins(state->spins, state->random);
     return PassRecord{state->spins, state->random};
 }
@@ -107,8 +105,7 @@ struct Explore {
     InputPlatform platform;
     std::unique_ptr<ExploreSession> session = std::make_unique<ExploreSession>();
     explicit Explore(uint32_t seed, int32_t tickRate = 70) {
-        std::ostringstream err;
-        startExplore(platform, *session, config(seed), tickRate, err);
+        startExplore(platform, *session, config(seed), tickRate);
     }
     bool tick() { return exploreTick(platform, *session); }
     const BackBuffer& shown() const { return platform.frames.back(); }
@@ -199,8 +196,7 @@ TEST(ExploreTest, DragAndWheelTurnByWholeDegreesAndWrap) {
     BackBuffer expected{};
     auto state = std::make_unique<FrameLoopState>();
     PlainPlatform quiet;
-    std::ostringstream err;
-    startFrameLoop(quiet, *state, config(5), err);
+    startFrameLoop(quiet, *state, config(5));
     clearBackBuffer(expected);
     drawScene(state->scene, state->tables, state->render, expected, turned[0], turned[1],
               turned[2]);

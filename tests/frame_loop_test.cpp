@@ -10,20 +10,20 @@
 #include <vector>
 
 #include "app/commands.h"
-#include "display/pcx.h"
 #include "driver/frame_loop.h"
 #include "driver/random.h"
 #include "driver/single_frame.h"
+#include "image/pcx.h"
 #include "platform/headless_platform.h"
 
 namespace {
 
-const std::string kMissingTexture = "no-such-texture.pcx";
-const std::string kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
+constexpr const char* kMissingTexture = "no-such-texture.pcx";
+constexpr const char* kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
 
 // Records every call; answers that a key is waiting once keyAfter frames were presented.
 struct ScriptedPlatform final : Platform {
-    void setVideoMode(uint8_t mode) override {
+    void enterMode(uint8_t mode) override {
         calls.push_back(mode == kModeGraphics ? "mode 13" : "mode 03");
     }
     void setPalette(const Palette& p) override {
@@ -56,7 +56,7 @@ struct ScriptedPlatform final : Platform {
 // The frame for the given spins as the --frame command draws it, with the committed texture.
 BackBuffer referenceFrame(int32_t sx, int32_t sy, int32_t sz) {
     Texture texture{};
-    loadPcxTexture(kTexture.c_str(), texture);
+    loadPcxTexture(kTexture, texture);
     auto frame = std::make_unique<BackBuffer>();
     renderSingleFrame(texture, sx, sy, sz, *frame);
     return *frame;
@@ -79,17 +79,17 @@ TEST(RandomTest, FirstValuesPinTheGenerator) {
 
 TEST(FrameLoopTest, KeyWaitingAtStartRunsTheWholeStartUpAndPresentsNothing) {
     ScriptedPlatform platform;
-    std::ostringstream err;
     FrameLoopConfig config{kMissingTexture, std::nullopt};
-    EXPECT_EQ(runFrameLoop(platform, config, err), 0);
-    EXPECT_EQ(platform.calls,
-              (std::vector<std::string>{"clock", "mode 13", "palette", "key", "mode 03"}));
+    auto state = std::make_unique<FrameLoopState>();
+    EXPECT_EQ(runFrameLoop(platform, *state, config), 0);
+    // The mode set's reset of the colours, then the texture's colours.
+    EXPECT_EQ(platform.calls, (std::vector<std::string>{"clock", "mode 13", "palette", "palette",
+                                                        "key", "mode 03"}));
     EXPECT_TRUE(platform.keyWaiting()) << "the key is still there";
 
     // The start-up's own state: three draws from the clock's seed, speeds built from them.
     ScriptedPlatform again;
-    auto state = std::make_unique<FrameLoopState>();
-    startFrameLoop(again, *state, config, err);
+    startFrameLoop(again, *state, config);
     RandomState expected;
     seedRandom(expected, 1);
     const int32_t r1 = drawRandom(expected), r2 = drawRandom(expected), r3 = drawRandom(expected);
@@ -109,9 +109,8 @@ TEST(FrameLoopTest, KeyWaitingAtStartRunsTheWholeStartUpAndPresentsNothing) {
 TEST(FrameLoopTest, GivenSeedIsUsedAndTheClockIsNotRead) {
     ScriptedPlatform platform;
     auto state = std::make_unique<FrameLoopState>();
-    std::ostringstream err;
-    startFrameLoop(platform, *state, FrameLoopConfig{kMissingTexture, 999}, err);
-    EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 13", "palette"}));
+    startFrameLoop(platform, *state, FrameLoopConfig{kMissingTexture, 999});
+    EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 13", "palette", "palette"}));
     // 11484, 23652, 4527: even, even, odd.
     EXPECT_EQ((std::array{state->spins.x.speed, state->spins.y.speed, state->spins.z.speed}),
               (std::array{3, 2, 3}));
@@ -121,7 +120,10 @@ TEST(FrameLoopTest, MissingTextureStillRunsAndWarnsOnce) {
     ScriptedPlatform platform;
     platform.keyAfter = 3;
     std::ostringstream err;
-    EXPECT_EQ(runFrameLoop(platform, FrameLoopConfig{kMissingTexture, 5}, err), 0);
+    Options options;
+    options.texture = kMissingTexture;
+    options.seed = 5;
+    EXPECT_EQ(runDemoLoop(platform, options, err), 0);
     EXPECT_EQ(platform.frames.size(), 3u);
     EXPECT_EQ(platform.calls.back(), "mode 03");
     EXPECT_EQ(platform.palette, Palette{}) << "the palette is uploaded as it stands: all zero";
@@ -135,12 +137,12 @@ TEST(FrameLoopTest, EachPassTestsTheKeyThenPresentsOnceFirstFrameUnrotated) {
     platform.keyAfter = 2;
     auto state = std::make_unique<FrameLoopState>();
     platform.state = state.get();
-    std::ostringstream err;
-    startFrameLoop(platform, *state, FrameLoopConfig{kTexture, 1}, err);
+    startFrameLoop(platform, *state, FrameLoopConfig{kTexture, 1});
     while (runFramePass(platform, *state)) {
     }
-    EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 13", "palette", "key", "present",
-                                                        "key", "present", "key", "mode 03"}));
+    EXPECT_EQ(platform.calls,
+              (std::vector<std::string>{"mode 13", "palette", "palette", "key", "present", "key",
+                                        "present", "key", "mode 03"}));
     ASSERT_EQ(platform.spins.size(), 2u);
     EXPECT_EQ(platform.spins[0], (std::array<int32_t, 3>{0, 0, 0}));
     // Seed 1 draws 16838, 5758, 10113: speeds 3, 2, 3.
@@ -201,8 +203,7 @@ TEST(FrameLoopTest, OneSeedGivesTheSameRunTwice) {
         platform.keyAfter = 400; // past the first wraps of every angle
         auto state = std::make_unique<FrameLoopState>();
         platform.state = state.get();
-        std::ostringstream err;
-        startFrameLoop(platform, *state, FrameLoopConfig{kTexture, seed}, err);
+        startFrameLoop(platform, *state, FrameLoopConfig{kTexture, seed});
         while (runFramePass(platform, *state)) {
         }
         return platform;
@@ -272,10 +273,11 @@ TEST_F(HeadlessTest, DumpFolderThatCannotBeMadeIsExitTwo) {
 TEST_F(HeadlessTest, FailedWriteEndsTheLoop) {
     // The folder vanishes after the check: the first write fails and the loop stops there.
     HeadlessPlatform platform(1000, (dir / "gone").string());
-    std::ostringstream err;
-    EXPECT_EQ(runFrameLoop(platform, FrameLoopConfig{kMissingTexture, 1}, err), 0);
+    auto state = std::make_unique<FrameLoopState>();
+    EXPECT_EQ(runFrameLoop(platform, *state, FrameLoopConfig{kMissingTexture, 1}), 0);
     EXPECT_EQ(platform.presented, 1u);
-    EXPECT_NE(platform.error.find("frame-00000.png"), std::string::npos) << platform.error;
+    const std::string failure(platform.failure());
+    EXPECT_NE(failure.find("frame-00000.png"), std::string::npos) << failure;
 }
 
 TEST(DumpFileNameTest, FiveDigitsThenMore) {

@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "display/icon.h"
-#include "driver/icon_frame.h"
+#include "icon/icon.h"
 #include "test_files.h"
 
 namespace {

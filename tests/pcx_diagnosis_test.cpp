@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "display/pcx_diagnosis.h"
-#include "driver/texture_warning.h"
+#include "app/texture_warning.h"
+#include "image/pcx_diagnosis.h"
 #include "test_files.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "display/pcx.h"
+#include "image/pcx.h"
 #include "test_files.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "capture/screenshot.h"
-#include "display/icon.h"
-#include "display/png_writer.h"
+#include "icon/icon.h"
+#include "image/png_writer.h"
 #include "test_files.h"
 
 namespace {

@@ -7,11 +7,10 @@
 #include <limits>
 #include <memory>
 #include <random>
-#include <sstream>
 
-#include "display/back_buffer.h"
 #include "driver/frame_loop.h"
 #include "driver/scene.h"
+#include "frame/back_buffer.h"
 #include "platform/headless_platform.h"
 #include "render/edges.h"
 #include "render/renderer.h"
@@ -38,14 +37,12 @@ struct SideBySide {
         buildAngleTables(tables);
         initScene(fastScene, texture.data());
         initScene(steppedScene, texture.data());
-        steppedScene.steppingOrientation = true;
-        steppedRender.steppingOnly = true;
     }
     bool sameFrame(int32_t x, int32_t y, int32_t z) {
         clearBackBuffer(fastFrame);
         clearBackBuffer(steppedFrame);
         drawScene(fastScene, tables, fastRender, fastFrame, x, y, z);
-        drawScene(steppedScene, tables, steppedRender, steppedFrame, x, y, z);
+        drawScene(steppedScene, tables, steppedRender, steppedFrame, x, y, z, DrawPath::stepping);
         const bool same = fastFrame == steppedFrame &&
                           std::memcmp(&fastScene.object.orientation,
                                       &steppedScene.object.orientation, sizeof(Mat3)) == 0 &&
@@ -64,8 +61,7 @@ std::vector<std::array<int32_t, 3>> schedule(uint32_t seed, int frames) {
     FrameLoopConfig config;
     config.textureFile = "/nonexistent/texture.pcx";
     config.seed = seed;
-    std::ostringstream quiet;
-    startFrameLoop(platform, *state, config, quiet);
+    startFrameLoop(platform, *state, config);
     std::vector<std::array<int32_t, 3>> spins;
     for (int i = 0; i < frames; ++i) {
         spins.push_back({state->spins.x.angle, state->spins.y.angle, state->spins.z.angle});
@@ -188,7 +184,6 @@ TEST(FastPathTest, RandomPolygonsAndMatrices) {
     };
     const Texture texture = patternTexture();
     auto fast = std::make_unique<RenderState>(), stepped = std::make_unique<RenderState>();
-    stepped->steppingOnly = true;
     auto fastFrame = std::make_unique<BackBuffer>(), steppedFrame = std::make_unique<BackBuffer>();
     for (int n = 0; n < 4000; ++n) {
         std::array<int32_t, 9> x{}, y{};
@@ -211,7 +206,7 @@ TEST(FastPathTest, RandomPolygonsAndMatrices) {
         drawTexturedPolygon(*fast, *fastFrame, x.data(), y.data(), count, object, inverse,
                             vertices);
         drawTexturedPolygon(*stepped, *steppedFrame, x.data(), y.data(), count, object, inverse,
-                            vertices);
+                            vertices, DrawPath::stepping);
         ASSERT_EQ(*fastFrame, *steppedFrame) << "case " << n;
     }
 }

@@ -9,8 +9,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
-#include "display/partial_file.h"
 #include "driver/single_frame.h"
+#include "image/partial_file.h"
 #include "test_files.h"
 
 namespace {

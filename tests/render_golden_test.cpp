@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <string>
 
-#include "display/pcx.h"
-#include "display/png_writer.h"
 #include "driver/single_frame.h"
+#include "image/pcx.h"
+#include "image/png_writer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "driver/seed_frames.h"
+#include "support/seed_frames.h"
 
 // The frames the demo presents for a seed, with the committed texture and its palette.
 inline SeedFrames seedFrames(uint32_t seed, int count) {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/terminal/terminal_picture.h"
 #include "terminal_frames.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "display/buffers.h"
-#include "display/pcx.h"
+#include "frame/buffers.h"
+#include "image/pcx.h"
 
 using Bytes = std::vector<uint8_t>;
 

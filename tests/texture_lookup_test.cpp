@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/texture_lookup.h"
+#include "app/texture_warning.h"
 #include "test_files.h"
 
 namespace {

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <iosfwd>
+
 #include "app/options.h"
 #include "capture/recording.h"
 #include "driver/frame_loop.h"
 
-struct CapturePlatform;
+#include "capture/capture_platform.h"
 
 // The program's three ways to run; each returns the process exit status.
 int runFrameCommand(const Options& options); // one frame to a PNG file
@@ -15,8 +18,16 @@ int runTerminal(const Options& options, RecordingPtr record);
 // Standard input and output are a terminal: where the demo goes when no window can open.
 bool atTerminal();
 
-// The frame loop's settings from the options: the texture, the places tried, the seed.
+// The frame loop's settings from the options: the texture (pointing into options) and the seed.
 FrameLoopConfig frameLoopConfig(const Options& options);
+
+// The demo's frame loop on platform, after the warning about the texture (none when it reads as
+// meant, else naming every place looked at) on err. Returns the exit status, 0.
+int runDemoLoop(Platform& platform, const Options& options, std::ostream& err);
+
+// The same with explore mode, the platform taking tickRate frames a second.
+int runExploreDemo(Platform& platform, const Options& options, int32_t tickRate,
+                   std::ostream& err);
 
 // The frame rate of recordings: the pacing asked for, else the 70 Hz of mode 13h.
 int recordingFps(const Options& options);
@@ -25,5 +36,9 @@ int recordingFps(const Options& options);
 // stops the program at once. False after one line on stderr.
 bool openRecordOption(const Options& options, RecordingPtr& record);
 
-// Finishes the --record file of a run, if any; false after one line on stderr.
-bool finishRecordOption(CapturePlatform& capture);
+// What the capture keys do, from --capture-dir, --record-format and --fps; told on stderr.
+CaptureKeySettings captureKeySettings(const Options& options);
+
+// Finishes the recordings of a run: the one of the recording key, if still running, and the
+// --record file. False after one line on stderr when the --record file fails.
+bool finishCaptureRecordings(CapturePlatform& capture);

@@ -5,11 +5,12 @@
 
 #include "app/commands.h"
 #include "app/texture_lookup.h"
-#include "display/pcx.h"
-#include "display/png_writer.h"
+#include "app/texture_warning.h"
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
 #include "explore/explore_frame.h"
+#include "image/pcx.h"
+#include "image/png_writer.h"
 
 namespace {
 

@@ -2,45 +2,21 @@
 // without a window.
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
 #include "app/commands.h"
+#include "capture/capture_files.h"
 #include "capture/capture_platform.h"
 #include "capture/progress.h"
 #include "driver/frame_loop.h"
 #include "platform/headless_platform.h"
 
-namespace {
-
-// A missing dump folder is created (with its parents); an existing one must be a writable
-// folder. Frames already in it are overwritten.
-bool prepareDumpDir(const std::string& dir, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create the dump folder '" + dir + "': " + ec.message();
-        return false;
-    }
-    if (!std::filesystem::is_directory(dir, ec)) {
-        error = "the dump folder '" + dir + "' is not a folder";
-        return false;
-    }
-    if (access(dir.c_str(), W_OK | X_OK) != 0) {
-        error = "the dump folder '" + dir + "' is not writable";
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int runHeadless(const Options& options) {
     RecordingPtr record;
     if (!openRecordOption(options, record)) return 2;
     std::string error;
-    if (!options.dumpDir.empty() && !prepareDumpDir(options.dumpDir, error)) {
+    if (!options.dumpDir.empty() &&
+        !prepareOutputFolder(options.dumpDir, "the dump folder", error)) {
         std::cerr << "texspin: " << error << '\n';
         return 2;
     }
@@ -51,28 +27,30 @@ int runHeadless(const Options& options) {
     const bool writes = !options.dumpDir.empty() || !options.record.empty();
     ProgressPlatform progress(capture, options.frames,
                               writes && isatty(STDERR_FILENO) ? &std::cerr : nullptr);
-    runFrameLoop(progress, frameLoopConfig(options), std::cerr);
+    runDemoLoop(progress, options, std::cerr);
     finishProgress(progress);
     int status = 0;
-    if (!platform.error.empty()) {
-        std::cerr << "texspin: " << platform.error << '\n';
+    if (!platform.failure().empty()) {
+        std::cerr << "texspin: " << platform.failure() << '\n';
         status = 1;
     }
-    if (!finishRecordOption(capture)) status = 1;
+    if (!finishCaptureRecordings(capture)) status = 1;
     return status;
 }
 
-FrameLoopConfig frameLoopConfig(const Options& options) {
-    FrameLoopConfig config;
-    config.textureFile = options.texture;
-    config.textureTried = options.textureTried;
-    config.seed = options.seed;
-    return config;
+CaptureKeySettings captureKeySettings(const Options& options) {
+    CaptureKeySettings keys;
+    keys.dir = options.captureDir;
+    keys.format = options.recordFormat;
+    keys.fps = recordingFps(options);
+    keys.err = &std::cerr;
+    return keys;
 }
 
-bool finishRecordOption(CapturePlatform& capture) {
+bool finishCaptureRecordings(CapturePlatform& capture) {
+    if (capture.hotkey) toggleHotkeyRecording(capture);
     if (finishRecord(capture)) return true;
-    std::cerr << "texspin: " << capture.error << '\n';
+    std::cerr << "texspin: " << capture.recordError << '\n';
     return false;
 }
 

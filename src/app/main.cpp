@@ -6,11 +6,10 @@
 #include "app/commands.h"
 #include "app/options.h"
 #include "app/texture_lookup.h"
-#include "app/window_icon.h"
 #include "capture/capture_platform.h"
-#include "capture/screenshot.h"
 #include "driver/frame_loop.h"
 #include "explore/explore_session.h"
+#include "icon/window_icon.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/video_probe_apart.h"
 #include "platform/stop_signals.h"
@@ -48,32 +47,18 @@ int runDemo(const Options& options) {
         settings.iconSize = kWindowIconSize;
         settings.probe = probe;
         SdlPlatform platform(settings);
-        CapturePlatform capture(platform);
+        CapturePlatform capture(platform, captureKeySettings(options));
         capture.record = std::move(record);
-        capture.err = &std::cerr;
-        platform.settings.capture.screenshot = [&options](const BackBuffer& frame,
-                                                          const Palette& palette, uint64_t number) {
-            std::string failure;
-            if (saveScreenshot(options.captureDir, frame, palette, number, failure).empty())
-                std::cerr << "texspin: screenshot not saved: " << failure << '\n';
-        };
-        platform.settings.capture.toggleRecording = [&options, &capture] {
-            toggleHotkeyRecording(capture, options.captureDir, options.recordFormat,
-                                  recordingFps(options), std::cerr);
-        };
-        status = options.explore ? runExploreLoop(capture, frameLoopConfig(options),
-                                                  options.fps.value_or(70), std::cerr)
-                                 : runFrameLoop(capture, frameLoopConfig(options), std::cerr);
-        if (!platform.error.empty()) {
-            std::cerr << "texspin: " << platform.error << "; use --headless to run without a "
+        status = options.explore
+                     ? runExploreDemo(capture, options, options.fps.value_or(70), std::cerr)
+                     : runDemoLoop(capture, options, std::cerr);
+        if (!platform.failure().empty()) {
+            std::cerr << "texspin: " << platform.failure() << "; use --headless to run without a "
                       << "window\n";
             status = 1;
         }
         // Recordings cut short by a key, the window closing or a signal still end properly.
-        if (capture.hotkey)
-            toggleHotkeyRecording(capture, options.captureDir, options.recordFormat,
-                                  recordingFps(options), std::cerr);
-        if (!finishRecordOption(capture)) status = 1;
+        if (!finishCaptureRecordings(capture)) status = 1;
     }
     stopSdlVideo();
     return status;

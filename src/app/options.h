@@ -12,7 +12,7 @@
 
 #include "app/angle_triple.h"
 
-#include "platform/scaler.h"
+#include "platform/picture_layout.h"
 #include "platform/video_path.h"
 
 // What the command line asks for. Without arguments it is exactly the demo: a window, the

@@ -22,24 +22,27 @@ int runTerminal(const Options& options, RecordingPtr record) {
     settings.mode = terminalModeNamed(options.terminalMode);
     settings.fps = options.fps;
     int status = 0;
-    // What the loop has to say (a texture warning) would land on the demo's screen and be
-    // gone with it: it is told once the terminal is back.
+    // What the loop and the capture keys have to say (a texture warning, a screenshot saved)
+    // would land on the demo's screen and be gone with it: it is told once the terminal is back.
     std::ostringstream told;
     {
         TerminalPlatform platform(settings);
-        CapturePlatform capture(platform);
+        CaptureKeySettings keys = captureKeySettings(options);
+        keys.err = &told; // what the capture keys say, too
+        CapturePlatform capture(platform, std::move(keys));
         capture.record = std::move(record);
-        status = runFrameLoop(capture, frameLoopConfig(options), told);
+        status = runDemoLoop(capture, options, told);
         platform.setVideoMode(kModeText); // when the loop ended before the terminal was left
+        if (capture.hotkey) toggleHotkeyRecording(capture);
         std::cerr << told.str();
-        if (!platform.error.empty()) {
-            std::cerr << "texspin: " << platform.error << '\n';
+        if (!platform.failure().empty()) {
+            std::cerr << "texspin: " << platform.failure() << '\n';
             status = 1;
         } else if (platform.tty.gone && terminalHangupSignal() == 0) {
             std::cerr << "texspin: the terminal went away\n";
             status = 1;
         }
-        if (!finishRecordOption(capture)) status = 1;
+        if (!finishCaptureRecordings(capture)) status = 1;
     }
     // The connection dropped: the program ends as the hangup would have ended it.
     if (terminalHangupSignal() != 0 && stopSignalReceived() == 0) endWithSignal(SIGHUP);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/texture_warning.h"
+#include "driver/frame_loop.h"
 
 // The texture file the loaders are given, and every place that was looked at to choose it.
 struct TextureLookup {

@@ -11,11 +11,11 @@
 #include <string>
 
 #include "app/page_params.h"
-#include "display/pcx.h"
+#include "app/texture_warning.h"
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
-#include "driver/texture_warning.h"
 #include "explore/explore_session.h"
+#include "image/pcx.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -35,12 +35,14 @@ constexpr int kUnpacedMaxPasses = 200;
 struct WebApp {
     WebPlatform platform;
     FrameLoopState loop;
-    FrameLoopConfig config;
+    std::string textureFile = kTextureName; // the file the loaders read
+    FrameLoopConfig config;                  // its textureFile points at textureFile
     PageParams params;
     bool explore = false;                    // ?explore
     std::unique_ptr<ExploreSession> session; // made at its first start
     bool running = false;                    // the frame loop runs on every animation frame
     uint64_t passes = 0;                     // passes run since the demo last started
+    int screenshots = 0;                     // saved by the screenshot key
     Palette stillPalette{};
     Texture stillTexture{};
     BackBuffer stillFrame{};
@@ -52,12 +54,12 @@ WebApp* app = nullptr;
 
 // ?frame=X,Y,Z: the frame the native --frame X,Y,Z draws, shown still.
 void showStillFrame(WebApp& a, std::ostream& err) {
-    const char* file = a.config.textureFile.c_str();
+    const char* file = a.textureFile.c_str();
     a.stillPalette.fill(0);
     a.stillTexture.fill(0);
     loadPcxPalette(file, a.stillPalette);
     loadPcxTexture(file, a.stillTexture);
-    err << textureWarning(a.config.textureFile, {a.config.textureFile}, "drawing without it");
+    err << textureWarning(a.textureFile, {a.textureFile}, "drawing without it");
     const auto& [spinX, spinY, spinZ] = *a.params.frame;
     renderSingleFrame(a.stillTexture, spinX, spinY, spinZ, a.stillFrame);
     a.platform.setVideoMode(kModeGraphics);
@@ -69,6 +71,7 @@ void showStillFrame(WebApp& a, std::ostream& err) {
 // (Re)starts the demo from its start-up, or draws the still frame.
 void start(WebApp& a) {
     std::ostringstream err;
+    a.config.textureFile = a.textureFile.c_str();
     pageShowEnded(false);
     a.passes = 0;
     if (a.params.frame) {
@@ -78,14 +81,16 @@ void start(WebApp& a) {
         a.config.seed = a.params.seed;
         a.session = std::make_unique<ExploreSession>(); // fresh, off the small stack
         const int32_t rate = a.params.fps > 0 ? a.params.fps : 70;
-        startExplore(a.platform, *a.session, a.config, rate, err);
+        err << textureWarning(a.textureFile, {a.textureFile}, "running without it");
+        startExplore(a.platform, *a.session, a.config, rate);
         a.platform.takeKeys(true);
         a.platform.reportInput(true);
         a.platform.startClock(rate);
         a.running = true;
     } else {
         a.config.seed = a.params.seed; // none: the clock's milliseconds, anew each start
-        startFrameLoop(a.platform, a.loop, a.config, err);
+        err << textureWarning(a.textureFile, {a.textureFile}, "running without it");
+        startFrameLoop(a.platform, a.loop, a.config);
         a.platform.takeKeys(true);
         a.platform.startClock(a.params.fps);
         a.running = true;
@@ -109,8 +114,22 @@ bool pass(WebApp& a) {
     return true;
 }
 
+// The capture keys: the screenshot key offers the frame shown as a download; recordings are
+// made by the native program only.
+void takeCaptureKeys(WebApp& a) {
+    InputKey key = InputKey::none;
+    while (a.platform.nextCaptureKey(key)) {
+        if (key == InputKey::screenshot)
+            pageSaveScreenshot(++a.screenshots);
+        else if (key == InputKey::recording)
+            pageShowMessage("texspin: the page cannot record; the native program records with "
+                            "--record or Ctrl+F7");
+    }
+}
+
 EM_BOOL onAnimationFrame(double time, void* userData) {
     WebApp& a = *static_cast<WebApp*>(userData);
+    takeCaptureKeys(a);
     if (!a.running) return EM_TRUE;
     if (a.params.fps == 0 && !a.explore) {
         const double begin = emscripten_get_now();
@@ -158,7 +177,7 @@ EMSCRIPTEN_KEEPALIVE void texspin_use_texture(const uint8_t* bytes, int size, co
                                     static_cast<std::size_t>(size);
     if (out) std::fclose(out);
     if (!written) std::remove(file.c_str()); // the loaders then say that it cannot be loaded
-    app->config.textureFile = file;
+    app->textureFile = file;
     start(*app);
 }
 

@@ -30,15 +30,6 @@ inline std::optional<RecordFormat> recordFormatForPath(const std::string& path) 
     return {};
 }
 
-// "mp4", "mkv", "gif" or "apng".
-inline std::optional<RecordFormat> recordFormatNamed(const std::string& name) {
-    if (name == "mkv") return RecordFormat::mkv;
-    if (name == "mp4") return RecordFormat::mp4;
-    if (name == "gif") return RecordFormat::gif;
-    if (name == "apng") return RecordFormat::apng;
-    return {};
-}
-
 // The extension a recording of that format gets in the capture folder.
 inline const char* recordExtension(RecordFormat format) {
     switch (format) {

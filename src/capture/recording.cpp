@@ -15,8 +15,8 @@ extern "C" {
 #include <cstdio>
 
 #include "capture/yuv420.h"
-#include "display/colours.h"
-#include "display/partial_file.h"
+#include "frame/colours.h"
+#include "image/partial_file.h"
 
 namespace {
 

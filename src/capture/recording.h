@@ -6,7 +6,7 @@
 #include <string>
 
 #include "capture/record_format.h"
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // A video file being written with FFmpeg's libraries, one frame of the loop at a time. Frame
 // k of the recording has the timestamp k / fps seconds, however long it took to draw.

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "capture/capture_files.h"
-#include "display/partial_file.h"
-#include "display/png_writer.h"
+#include "image/partial_file.h"
+#include "image/png_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // Saves the frame on screen twice, under the next free capture number in dir (created when
 // missing): texspinNNNN.png, the picture as it looked, 1600 x 1200 indexed with every pixel

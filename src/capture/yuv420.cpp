@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 
 std::array<YuvColour, 256> yuvColours(const Palette& palette) {
     const std::array<uint32_t, 256> argb = argbColours(palette);

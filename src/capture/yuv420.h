@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // The frame as the H.264 recording stores it: every pixel repeated 5 across and 6 down
 // (1600 x 1200, 4:3 with square pixels), as BT.709 limited-range Y'CbCr 4:2:0 from the

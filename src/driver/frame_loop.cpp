@@ -1,11 +1,7 @@
 #include "driver/frame_loop.h"
 
-#include <memory>
-#include <ostream>
-
-#include "display/back_buffer.h"
-#include "display/pcx.h"
-#include "driver/texture_warning.h"
+#include "frame/back_buffer.h"
+#include "image/pcx.h"
 
 void advanceSpin(Spin& spin, RandomState& random) {
     spin.angle += spin.speed;
@@ -21,8 +17,7 @@ void advanceSpins(Spins& spins, RandomState& random) {
     advanceSpin(spins.z, random);
 }
 
-void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopConfig& config,
-                    std::ostream& err) {
+void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopConfig& config) {
     initScene(state.scene, state.texture.data());
     state.render = RenderState{};
     state.render.clip = ClipWindow{0, 319, 0, 199};
@@ -36,11 +31,9 @@ void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopCo
     seedRandom(state.random, seed);
 
     platform.setVideoMode(kModeGraphics);
-    loadPcxPalette(config.textureFile.c_str(), state.palette);
+    loadPcxPalette(config.textureFile, state.palette);
     platform.setPalette(state.palette);
-    loadPcxTexture(config.textureFile.c_str(), state.texture);
-    // Whatever the loaders made of the file is drawn; the warning says what is wrong with it.
-    err << textureWarning(config.textureFile, config.textureTried, "running without it");
+    loadPcxTexture(config.textureFile, state.texture);
 
     Spins& spins = state.spins;
     spins = Spins{};
@@ -49,25 +42,26 @@ void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopCo
     spins.z.speed = spins.z.base + drawRandom(state.random) % 2;
 }
 
+void drawFrame(FrameLoopState& state, int32_t spinX, int32_t spinY, int32_t spinZ) {
+    clearBackBuffer(state.backBuffer);
+    drawScene(state.scene, state.tables, state.render, state.backBuffer, spinX, spinY, spinZ);
+    resetOrientation(state.scene);
+}
+
 bool runFramePass(Platform& platform, FrameLoopState& state) {
-    if (platform.keyWaiting()) {
+    if (platform.keyWaiting() || !platform.failure().empty()) {
         platform.setVideoMode(kModeText);
         return false;
     }
-    clearBackBuffer(state.backBuffer);
-    drawScene(state.scene, state.tables, state.render, state.backBuffer, state.spins.x.angle,
-              state.spins.y.angle, state.spins.z.angle);
+    drawFrame(state, state.spins.x.angle, state.spins.y.angle, state.spins.z.angle);
     platform.presentFrame(state.backBuffer);
-    resetOrientation(state.scene);
     advanceSpins(state.spins, state.random);
     return true;
 }
 
-int runFrameLoop(Platform& platform, const FrameLoopConfig& config, std::ostream& err) {
-    // About 150 KB: kept off the stack of whoever calls.
-    const auto state = std::make_unique<FrameLoopState>();
-    startFrameLoop(platform, *state, config, err);
-    while (runFramePass(platform, *state)) {
+int runFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopConfig& config) {
+    startFrameLoop(platform, state, config);
+    while (runFramePass(platform, state)) {
     }
     return 0;
 }

@@ -1,17 +1,19 @@
 #pragma once
 
+// The demo's frame loop, free of streams, strings and the heap, so that every entry point (the
+// DOS one too) runs this same code against its platform.
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
-#include <string>
-#include <vector>
 
-#include "display/buffers.h"
 #include "driver/random.h"
 #include "driver/scene.h"
+#include "frame/buffers.h"
 #include "math/angle_tables.h"
 #include "platform/platform.h"
 #include "render/render_types.h"
+
+// The file name the demo reads from the current folder.
+inline constexpr const char* kTextureName = "s_brivel.pcx";
 
 // One spin angle in whole degrees, the degrees it grows by per frame, and the base that a
 // newly drawn speed is built on (speed = base + draw mod 2).
@@ -27,7 +29,7 @@ struct Spins {
     Spin z{0, 0, 2};
 };
 
-// Everything that lives for the whole run of the frame loop.
+// Everything that lives for the whole run of the frame loop (about 150 KB).
 struct FrameLoopState {
     AngleTables tables;
     Scene scene;
@@ -40,10 +42,8 @@ struct FrameLoopState {
 };
 
 struct FrameLoopConfig {
-    std::string textureFile = "s_brivel.pcx";
-    std::optional<uint32_t> seed; // none: the clock's milliseconds
-    // The places looked at for the texture, named in the warning when it cannot be loaded.
-    std::vector<std::string> textureTried{};
+    const char* textureFile = kTextureName; // passed unchanged to both loaders
+    std::optional<uint32_t> seed;           // none: the clock's milliseconds
 };
 
 // Adds the speed to the angle; past 360 the angle wraps by 360 and a new speed is drawn.
@@ -53,13 +53,17 @@ void advanceSpin(Spin& spin, RandomState& random);
 void advanceSpins(Spins& spins, RandomState& random);
 
 // Start-up: clip window, angle tables, seed, graphics mode, palette, texture, speeds. The
-// state is reset first; a texture file that cannot be loaded is named in a warning on err.
-void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopConfig& config,
-                    std::ostream& err);
+// state is reset first. Whatever the loaders make of the file is drawn; telling the user what
+// is wrong with it is the caller's.
+void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopConfig& config);
+
+// Draws the scene at the spin angles into state.backBuffer as a pass does (cleared first) and
+// puts the orientation back.
+void drawFrame(FrameLoopState& state, int32_t spinX, int32_t spinY, int32_t spinZ);
 
 // One pass: key test, then clear, draw, present, reset and advance. Returns false, after
-// going back to the text mode, when a keystroke was waiting.
+// going back to the text mode, when a keystroke was waiting or the platform has failed.
 bool runFramePass(Platform& platform, FrameLoopState& state);
 
 // The demo: start-up, then passes until a keystroke. Returns the exit status, 0.
-int runFrameLoop(Platform& platform, const FrameLoopConfig& config, std::ostream& err);
+int runFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopConfig& config);

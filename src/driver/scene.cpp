@@ -7,16 +7,14 @@
 
 namespace {
 
-constexpr int32_t kOneDegree = 100; // table entry of +1.00 degree
-
 void drawFace(Scene& scene, RenderState& render, BackBuffer& backBuffer, const FaceArray& x,
-              const FaceArray& y, const FaceArray& z, const Mat3& texCoords) {
+              const FaceArray& y, const FaceArray& z, const Mat3& texCoords, DrawPath path) {
     invert3x3(texCoords, scene.texCoordInverse);
     scene.vertexMatrix = faceVertexMatrix(x, y, z);
     if (clipAndProject(render.poly, x.data(), y.data(), z.data(), 4) == 1)
         drawTexturedPolygon(render, backBuffer, render.poly.polyX.data(), render.poly.polyY.data(),
                             render.poly.polyCount, scene.object, scene.texCoordInverse,
-                            scene.vertexMatrix);
+                            scene.vertexMatrix, path);
 }
 
 } // namespace
@@ -81,14 +79,15 @@ Mat3 faceVertexMatrix(const FaceArray& x, const FaceArray& y, const FaceArray& z
 }
 
 void drawScene(Scene& scene, const AngleTables& tables, RenderState& render, BackBuffer& backBuffer,
-               int32_t spinX, int32_t spinY, int32_t spinZ) {
-    if (scene.steppingOrientation)
+               int32_t spinX, int32_t spinY, int32_t spinZ, DrawPath path) {
+    if (path == DrawPath::stepping)
         buildOrientation(tables, scene.object, spinX, spinY, spinZ);
     else
         buildSceneOrientation(scene, tables, spinX, spinY, spinZ);
     transformCorners(scene);
-    drawFace(scene, render, backBuffer, scene.frontX, scene.frontY, scene.frontZ, frontTexCoords);
-    drawFace(scene, render, backBuffer, scene.backX, scene.backY, scene.backZ, backTexCoords);
+    drawFace(scene, render, backBuffer, scene.frontX, scene.frontY, scene.frontZ, frontTexCoords,
+             path);
+    drawFace(scene, render, backBuffer, scene.backX, scene.backY, scene.backZ, backTexCoords, path);
 }
 
 void resetOrientation(Scene& scene) {

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "math/angle_tables.h"
 #include "math/mat3.h"
 #include "math/scene_object.h"
@@ -32,8 +32,7 @@ struct Scene {
     FaceArray backX{}, backY{}, backZ{};
     Mat3 vertexMatrix;
     Mat3 texCoordInverse;
-    SpinTables spinTables;            // made at the first frame, from the angle tables
-    bool steppingOrientation = false; // build the orientation by the stepping loop alone
+    SpinTables spinTables; // made at the first frame, from the angle tables
 };
 
 // Gives the scene its start values, with object.texels pointing at texels.
@@ -58,9 +57,9 @@ void transformCorners(Scene& scene);
 Mat3 faceVertexMatrix(const FaceArray& x, const FaceArray& y, const FaceArray& z);
 
 // One frame's scene: orientation, vertex transform, then the front face and the back face
-// drawn into backBuffer. Leaves the orientation rotated.
+// drawn into backBuffer, by the loops of path. Leaves the orientation rotated.
 void drawScene(Scene& scene, const AngleTables& tables, RenderState& render, BackBuffer& backBuffer,
-               int32_t spinX, int32_t spinY, int32_t spinZ);
+               int32_t spinX, int32_t spinY, int32_t spinZ, DrawPath path = DrawPath::fast);
 
 // Puts the orientation back to that of initialScene (the identity).
 void resetOrientation(Scene& scene);

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "display/back_buffer.h"
 #include "driver/scene.h"
+#include "frame/back_buffer.h"
 
 namespace {
 

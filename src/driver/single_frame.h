@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // Draws one frame of the scene at the spin angles (whole degrees) into frame, as the frame
 // loop would: tables, scene and renderer state fresh, the frame cleared first.

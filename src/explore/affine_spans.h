@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "math/mat3.h"
 #include "math/scene_object.h"
 #include "render/render_types.h"

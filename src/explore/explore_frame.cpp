@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/back_buffer.h"
+#include "frame/back_buffer.h"
 #include "math/invert.h"
 #include "render/renderer.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdint>
 
-#include "display/buffers.h"
 #include "driver/scene.h"
 #include "explore/affine_spans.h"
+#include "frame/buffers.h"
 #include "math/angle_tables.h"
 #include "render/render_types.h"
 

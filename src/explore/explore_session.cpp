@@ -97,6 +97,8 @@ void onKey(ExploreSession& s, InputKey key, bool repeat) {
         s.ended = true;
         return;
     case InputKey::none:
+    case InputKey::screenshot: // the capture wrapper's, never reported here
+    case InputKey::recording:
         return;
     }
 }
@@ -104,8 +106,8 @@ void onKey(ExploreSession& s, InputKey key, bool repeat) {
 } // namespace
 
 void startExplore(Platform& platform, ExploreSession& session, const FrameLoopConfig& config,
-                  int32_t tickRate, std::ostream& err) {
-    startFrameLoop(platform, session.loop, config, err);
+                  int32_t tickRate) {
+    startFrameLoop(platform, session.loop, config);
     session.pass = 0;
     session.first = current(session);
     session.checkpoints.clear();
@@ -172,6 +174,7 @@ std::string exploreStatus(const ExploreSession& s) {
 bool exploreTick(Platform& platform, ExploreSession& s) {
     InputEvent event;
     while (!s.ended && platform.nextInput(event)) applyInput(s, event);
+    if (!platform.failure().empty()) s.ended = true;
     if (s.ended) {
         platform.setVideoMode(kModeText);
         return false;
@@ -195,10 +198,9 @@ bool exploreTick(Platform& platform, ExploreSession& s) {
     return true;
 }
 
-int runExploreLoop(Platform& platform, const FrameLoopConfig& config, int32_t tickRate,
-                   std::ostream& err) {
+int runExploreLoop(Platform& platform, const FrameLoopConfig& config, int32_t tickRate) {
     const auto session = std::make_unique<ExploreSession>();
-    startExplore(platform, *session, config, tickRate, err);
+    startExplore(platform, *session, config, tickRate);
     while (exploreTick(platform, *session)) {
     }
     return 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <map>
 #include <string>
 
@@ -53,7 +52,7 @@ inline constexpr uint64_t kCheckpointEvery = 1024;
 
 // Start-up as the frame loop's; tickRate is the platform's frames a second (0: taken as 70).
 void startExplore(Platform& platform, ExploreSession& session, const FrameLoopConfig& config,
-                  int32_t tickRate, std::ostream& err);
+                  int32_t tickRate);
 
 // Goes to pass p: its spin state into the session.
 void goToPass(ExploreSession& session, uint64_t p);
@@ -69,6 +68,5 @@ std::string exploreStatus(const ExploreSession& session);
 // false, after going back to the text mode, once it has ended.
 bool exploreTick(Platform& platform, ExploreSession& session);
 
-// Explore mode from start-up until Esc, Q or quit. Returns the exit status, 0.
-int runExploreLoop(Platform& platform, const FrameLoopConfig& config, int32_t tickRate,
-                   std::ostream& err);
+// Explore mode from start-up until Esc, Q, quit or a failure. Returns the exit status, 0.
+int runExploreLoop(Platform& platform, const FrameLoopConfig& config, int32_t tickRate);

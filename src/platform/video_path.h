@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-// Who makes the window's picture: the graphics renderer (SDL's, which may be a graphics
-// processor or a renderer that runs on the processor), or the processor's own scaler
-// (platform/picture_scaler.h), written straight into the window.
+// Who makes the window's picture: the graphics renderer (OpenGL, platform/gpu/, which may be a
+// graphics processor or a renderer that runs on the processor), or the processor's own scaler
+// (platform/cpu_scaler.h), written straight into the window.
 enum class VideoPath {
-    automatic, // the processor's scaler where the renderer has no graphics processor behind it
+    automatic, // the processor's scaler where OpenGL has no graphics processor behind it
     gpu,
     cpu,
 };

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "math/mat3.h"
 #include "math/scene_object.h"
 #include "render/render_types.h"
@@ -19,4 +19,5 @@ int clipAndProject(ProjectedPolygon& poly, const int32_t* x, const int32_t* y, c
 // polyX and polyY. A texture of more than 128 texels across or down draws nothing.
 void drawTexturedPolygon(RenderState& state, BackBuffer& backBuffer, const int32_t* polyX,
                          const int32_t* polyY, uint8_t polyCount, const SceneObject& object,
-                         const Mat3& texCoordInverse, const Mat3& vertexMatrix);
+                         const Mat3& texCoordInverse, const Mat3& vertexMatrix,
+                         DrawPath path = DrawPath::fast);

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "display/png_writer.h"
 #include "driver/frame_loop.h"
+#include "image/png_writer.h"
 
 struct Image {
     int width = 0, height = 0;
@@ -50,7 +50,7 @@ inline uint32_t colourOf(const Palette& palette, uint8_t index) {
 
 // Keeps the palette and the last frame; never reports a key.
 struct RecordingPlatform final : Platform {
-    void setVideoMode(uint8_t) override {}
+    void enterMode(uint8_t) override {}
     void setPalette(const Palette& p) override { palette = p; }
     void presentFrame(const BackBuffer& f) override { frame = f; }
     bool keyWaiting() override { return false; }
@@ -65,7 +65,7 @@ inline void startLoop(RecordingPlatform& platform, FrameLoopState& state, const 
     FrameLoopConfig config;
     config.textureFile = texture;
     config.seed = static_cast<uint32_t>(std::strtoul(seed, nullptr, 10));
-    startFrameLoop(platform, state, config, std::cerr);
+    startFrameLoop(platform, state, config);
 }
 
 // The colours of the palette's 256 entries.

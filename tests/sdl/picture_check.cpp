@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "frame_match.h"
-#include "platform/picture_scaler.h"
-#include "platform/scaler.h"
+#include "platform/cpu_scaler.h"
+#include "platform/picture_layout.h"
 
 int main(int argc, char** argv) {
     if (argc != 6) {
@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
     const long maxFrames = std::strtol(argv[4], nullptr, 10);
 
     // The frame, read at the centres of its pixels.
-    const ScaledLayout picture = layoutPicture(scaler, 240, shot.width, shot.height);
+    const PictureLayout picture = layoutPicture(scaler, 240, shot.width, shot.height);
     std::vector<uint32_t> sampled(std::size_t{kScreenWidth} * kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y)
         for (int x = 0; x < kScreenWidth; ++x)
@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    PictureScaler scaled;
-    preparePictureScaler(scaled, scaler, 240, shot.width, shot.height);
+    CpuScaler scaled;
+    prepareCpuScaler(scaled, scaler, 240, shot.width, shot.height);
     const std::array<uint32_t, 256> colours = argbColours(platform.palette);
     std::vector<uint32_t> made(static_cast<std::size_t>(shot.width) * shot.height);
     scalePicture(scaled, platform.frame.data(), colours.data(), 0xFF000000u,

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "frame_match.h"
-#include "platform/scaler.h"
+#include "platform/picture_layout.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     const long maxFrames = std::strtol(argv[4], nullptr, 10);
     const std::set<uint32_t> colours = paletteColours(platform.palette);
 
-    const ScaledLayout picture = layoutPicture(scaler, 240, shot.width, shot.height);
+    const PictureLayout picture = layoutPicture(scaler, 240, shot.width, shot.height);
     const double cellX = picture.width / double{kScreenWidth};
     const double cellY = picture.height / double{kScreenHeight};
     std::printf("scaler_check: %dx%d window, picture %dx%d at (%d, %d), %.3f x %.3f a pixel\n",

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "display/colours.h"
 #include "driver/frame_loop.h"
+#include "frame/colours.h"
 #include "platform/terminal/terminal_picture.h"
 
 namespace {
@@ -162,7 +162,7 @@ struct Recorder final : Platform {
     std::vector<BackBuffer> frames;
     Palette palette{};
     std::size_t limit = 0;
-    void setVideoMode(uint8_t) override {}
+    void enterMode(uint8_t) override {}
     void setPalette(const Palette& p) override { palette = p; }
     void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
     bool keyWaiting() override { return frames.size() >= limit; }
@@ -192,11 +192,11 @@ int main(int argc, char** argv) {
 
     Recorder recorder;
     recorder.limit = static_cast<std::size_t>(std::atoi(argv[7])) + 1;
-    std::ostringstream warnings;
     FrameLoopConfig config;
     config.textureFile = argv[1];
     config.seed = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));
-    runFrameLoop(recorder, config, warnings);
+    const auto state = std::make_unique<FrameLoopState>();
+    runFrameLoop(recorder, *state, config);
 
     int bestPass = -1, bestMatched = -1;
     const int halves = 2 * layout.columns * layout.rows;

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool presentOnSurface(SDL_Window* window, SurfacePresenter& p, const BackBuffer&
                       const Palette& palette, Scaler scaler, int pictureHeight) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return false;
-    preparePictureScaler(p.scaler, scaler, pictureHeight, surface->w, surface->h);
+    prepareCpuScaler(p.scaler, scaler, pictureHeight, surface->w, surface->h);
     const bool direct = surface->format->BytesPerPixel == 4;
     // Pixels of another size are made as ARGB8888 and converted.
     SDL_PixelFormat* argb = direct ? nullptr : SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/buffers.h"
-#include "platform/picture_scaler.h"
+#include "frame/buffers.h"
+#include "platform/cpu_scaler.h"
 
 struct SDL_Window;
 struct SDL_PixelFormat;
@@ -14,7 +14,7 @@ struct SDL_Surface;
 // The processor's path: the picture made by the processor's scaler straight into the
 // window's own pixels (SDL's window surface; on X11 shared memory), no renderer involved.
 struct SurfacePresenter {
-    PictureScaler scaler;
+    CpuScaler scaler;
     std::array<uint32_t, 256> colours{}; // the palette in the surface's pixel format
     uint32_t black = 0;
     Palette palette{};

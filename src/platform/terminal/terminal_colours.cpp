@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // Colours as 0x00RRGGBB, 8 bits a component.
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 #include "platform/terminal/terminal_picture.h"
 
 // The parts of encodeTerminalFrame, one per kind of output.

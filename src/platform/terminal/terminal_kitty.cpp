@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/terminal/terminal_internal.h"
 
 namespace {

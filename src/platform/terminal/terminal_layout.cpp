@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/picture_layout.h"
 #include "platform/terminal/terminal_picture.h"
 
 namespace {
@@ -59,12 +60,10 @@ TerminalLayout layoutTerminalPicture(TerminalMode mode, const TerminalGeometry& 
         areaHeight = std::min(areaHeight, kMaxPixelHeight);
     }
     // The largest 4:3 picture in that space.
-    int64_t width = areaWidth;
-    int64_t height = areaWidth * 3 / 4;
-    if (height > areaHeight) {
-        height = areaHeight;
-        width = areaHeight * 4 / 3;
-    }
+    const PictureLayout box =
+        letterbox(static_cast<int>(areaWidth), static_cast<int>(areaHeight), 4, 3);
+    int64_t width = box.width;
+    int64_t height = box.height;
 
     int64_t cellColumns = 0;
     int64_t cellRows = 0;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "display/buffers.h"
+#include "frame/buffers.h"
 
 // How the frame is drawn in a terminal: as an image (the kitty graphics protocol, sixel), or as
 // character cells with the upper-half block, two picture rows per cell, in 24-bit, 256 or 16

@@ -48,8 +48,7 @@ TerminalPlatform::~TerminalPlatform() {
     if (entered) leave(false);
 }
 
-void TerminalPlatform::setVideoMode(uint8_t videoMode) {
-    palette.fill(0);
+void TerminalPlatform::enterMode(uint8_t videoMode) {
     if (videoMode == kModeGraphics) {
         if (!entered) enter();
         repaint = true;
@@ -278,5 +277,5 @@ bool TerminalPlatform::keyWaiting() {
         pump(nowMs(), false);
         handleSignals();
     }
-    return stop();
+    return stop() && error.empty(); // a failure is no keystroke: failure() tells it
 }

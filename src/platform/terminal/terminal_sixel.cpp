@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "display/colours.h"
+#include "frame/colours.h"
 #include "platform/terminal/terminal_internal.h"
 
 namespace {

@@ -22,3 +22,7 @@ bool isDemoKeystroke(const WebKey& key);
 // The key's meaning in explore mode, by its physical code: Space, the arrows Right and Left,
 // [ and ], 0, M, O, R, Esc and Q. With Ctrl, Alt or Meta held it is the browser's: none.
 InputKey exploreKeyFor(const WebKey& key);
+
+// The capture keys, as in the window: Ctrl+F5 and Print Screen the screenshot key, Ctrl+F7
+// the recording key; none for every other key.
+InputKey captureKeyFor(const WebKey& key);

@@ -1,5 +1,0 @@
-#include "display/back_buffer.h"
-
-void clearBackBuffer(BackBuffer& backBuffer) {
-    backBuffer.fill(0);
-}

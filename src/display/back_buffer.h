@@ -1,6 +1,0 @@
-#pragma once
-
-#include "display/buffers.h"
-
-// Every pixel of the frame becomes colour index 0.
-void clearBackBuffer(BackBuffer& backBuffer);

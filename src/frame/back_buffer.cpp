@@ -1,0 +1,5 @@
+#include "frame/back_buffer.h"
+
+void clearBackBuffer(BackBuffer& backBuffer) {
+    backBuffer.fill(0);
+}
