@@ -29,8 +29,8 @@ int runDemo(const Options& options) {
     std::string error;
     if (!startSdlVideo(error)) {
         if (atTerminal()) return runTerminal(options, std::move(record));
-        std::cerr << "texspin: no display to open a window on (" << error
-                  << "); use --terminal or --headless to run without one\n";
+        std::cerr << "texspin: " << error
+                  << "; use --terminal or --headless to run without one\n";
         return 1;
     }
     int status = 0;
