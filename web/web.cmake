@@ -11,14 +11,15 @@ target_compile_options(texspin_flags INTERFACE
 file(GLOB_RECURSE web_core_sources CONFIGURE_DEPENDS
   src/math/*.cpp src/render/*.cpp src/frame/*.cpp src/image/*.cpp src/driver/*.cpp
   src/explore/*.cpp
-  src/platform/clock.cpp src/platform/picture_layout.cpp
+  src/platform/clock.cpp src/platform/picture_layout.cpp src/look/*.cpp
   src/app/angle_triple.cpp src/app/page_params.cpp src/app/option_values.cpp
   src/app/texture_warning.cpp)
 # Of the program's front only the page's parameters; native only: the PNG writer (libpng) and
 # the icon (src/icon/, not listed).
 list(FILTER web_core_sources EXCLUDE REGEX
   "src/image/png_writer\\.cpp$")
-add_library(texspin_core STATIC ${web_core_sources})
+include(${CMAKE_SOURCE_DIR}/src/look/embed_shader.cmake)
+add_library(texspin_core STATIC ${web_core_sources} ${texspin_crt_shader_text})
 target_include_directories(texspin_core PUBLIC src)
 target_compile_definitions(texspin_core PUBLIC TEXSPIN_VERSION="${PROJECT_VERSION}")
 target_link_libraries(texspin_core PUBLIC texspin_flags)
