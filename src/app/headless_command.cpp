@@ -61,8 +61,8 @@ int recordingFps(const Options& options) {
 bool openRecordOption(const Options& options, RecordingPtr& record) {
     if (options.record.empty()) return true;
     std::string error;
-    record = openRecording(options.record, *recordFormatForPath(options.record),
-                           recordingFps(options), error);
+    record = startRecording(options.record, recordingFps(options),
+                            options.headless ? std::optional(options.frames) : std::nullopt, error);
     if (!record) std::cerr << "texspin: " << error << '\n';
     return record != nullptr;
 }

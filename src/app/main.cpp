@@ -11,6 +11,7 @@
 #include "explore/explore_session.h"
 #include "icon/window_icon.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/video_probe_apart.h"
 #include "platform/stop_signals.h"
 
 namespace {
@@ -18,6 +19,9 @@ namespace {
 // The demo: in the terminal when asked for, else in a window, else (no display) in the
 // terminal the program runs in, when there is one.
 int runDemo(const Options& options) {
+    // Before anything else runs a thread of its own.
+    std::optional<VideoProbe> probe;
+    if (!options.terminal && options.video == VideoPath::automatic) probe = probeVideoApart();
     // The --record file is created before the demo starts, so a bad path stops it at once.
     RecordingPtr record;
     if (!openRecordOption(options, record)) return 2;
@@ -41,6 +45,7 @@ int runDemo(const Options& options) {
         settings.verbose = options.verbose;
         settings.iconPixels = kWindowIconPixels;
         settings.iconSize = kWindowIconSize;
+        settings.probe = probe;
         SdlPlatform platform(settings);
         CapturePlatform capture(platform, captureKeySettings(options));
         capture.record = std::move(record);

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_query.h"
+#include "platform/terminal/query.h"
 
 #include <cstdlib>
 
@@ -59,20 +59,4 @@ std::optional<TerminalMode> terminalModeNamed(std::string_view name) {
     if (name == "256") return TerminalMode::color256;
     if (name == "16") return TerminalMode::color16;
     return std::nullopt;
-}
-
-const char* terminalModeName(TerminalMode mode) {
-    switch (mode) {
-    case TerminalMode::kitty:
-        return "kitty";
-    case TerminalMode::sixel:
-        return "sixel";
-    case TerminalMode::truecolor:
-        return "truecolor";
-    case TerminalMode::color256:
-        return "256";
-    case TerminalMode::color16:
-        return "16";
-    }
-    return "16";
 }
