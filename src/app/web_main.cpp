@@ -16,6 +16,7 @@
 #include "driver/single_frame.h"
 #include "explore/explore_session.h"
 #include "image/pcx.h"
+#include "platform/web/view_picture.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -36,7 +37,7 @@ struct WebApp {
     WebPlatform platform;
     FrameLoopState loop;
     std::string textureFile = kTextureName; // the file the loaders read
-    FrameLoopConfig config;                  // its textureFile points at textureFile
+    FrameLoopConfig config;                 // its textureFile points at textureFile
     PageParams params;
     bool explore = false;                    // ?explore
     std::unique_ptr<ExploreSession> session; // made at its first start
@@ -179,6 +180,14 @@ EMSCRIPTEN_KEEPALIVE void texspin_use_texture(const uint8_t* bytes, int size, co
     if (!written) std::remove(file.c_str()); // the loaders then say that it cannot be loaded
     app->textureFile = file;
     start(*app);
+}
+
+// The page's view of width x height device pixels in the look (1: CRT), made by the processor
+// where the page has no WebGL2: its pixels, RGBA from the top row; null when there is none.
+EMSCRIPTEN_KEEPALIVE const uint32_t* texspin_draw_view(int width, int height, int crt) {
+    if (!app) return nullptr;
+    return drawViewPicture(app->platform.shown, app->platform.shownColours, width, height,
+                           crt ? Look::crt : Look::sharp);
 }
 
 // For the page's tests: the passes run since the demo last started.

@@ -49,6 +49,9 @@ struct WebPlatform final : Platform {
 
     std::array<uint32_t, 256> colours{}; // RGBA, as the canvas holds it
     BackBuffer latest{};                 // the last presented frame
+    // What the canvas shows: a frame and its colours (black after a mode set).
+    BackBuffer shown{};
+    std::array<uint32_t, 256> shownColours{};
     std::array<uint32_t, std::size_t{kScreenWidth} * kScreenHeight> pixels{}; // in colour
     bool framePending = false;
     bool takingKeys = false;
