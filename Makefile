@@ -21,7 +21,7 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The demo reads s_brivel.pcx from the current directory, like the original: it runs in
+# The demo reads s_brivel.pcx from the current directory, as the DOS version does: it runs in
 # $(BUILD_DIR)/run/ beside a copy of the texture, so that its screenshots and recordings
 # (capture/) stay out of the source tree.
 run: build
