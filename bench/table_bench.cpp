@@ -107,12 +107,12 @@ std::vector<std::array<int32_t, 3>> schedule(uint32_t seed, int n) {
 double headlessSeconds(uint64_t frames, const std::string& dumpDir) {
     Options options;
     options.texture = kAsset;
-    options.headless = true;
+    options.mode = RunMode::headless;
     options.frames = frames;
     options.seed = 7;
     options.dumpDir = dumpDir;
     const auto t0 = Clock::now();
-    if (runHeadless(options) != 0) std::exit(1);
+    if (runHeadless(options, nullptr) != 0) std::exit(1);
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 

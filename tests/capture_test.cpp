@@ -264,9 +264,9 @@ TEST(CaptureKeys, TakenWhereverTheLoopLooksAtTheInputWithoutEndingIt) {
         EXPECT_EQ(namesIn(dir), (std::set<std::string>{"texspin0001.png", "texspin0001-raw.png",
                                                        "texspin0002.mkv"}));
         const std::string lines = told.str();
-        EXPECT_NE(lines.find("recording saved: " + (dir / "texspin0002.mkv").string() +
-                             " (4 frames)"),
-                  std::string::npos)
+        EXPECT_NE(
+            lines.find("recording saved: " + (dir / "texspin0002.mkv").string() + " (4 frames)"),
+            std::string::npos)
             << lines;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
         fs::remove_all(dir);

@@ -6,7 +6,9 @@
 #include <iostream>
 #include <system_error>
 
+#include "app/capture_options.h"
 #include "app/commands.h"
+#include "app/demo_loop.h"
 #include "capture/capture_platform.h"
 #include "capture/progress.h"
 #include "driver/frame_loop.h"
@@ -36,9 +38,7 @@ bool prepareDumpDir(const std::string& dir, std::string& error) {
 
 } // namespace
 
-int runHeadless(const Options& options) {
-    RecordingPtr record;
-    if (!openRecordOption(options, record)) return 2;
+int runHeadless(const Options& options, RecordingPtr record) {
     std::string error;
     if (!options.dumpDir.empty() && !prepareDumpDir(options.dumpDir, error)) {
         std::cerr << "texspin: " << error << '\n';
@@ -60,33 +60,4 @@ int runHeadless(const Options& options) {
     }
     if (!finishCaptureRecordings(capture)) status = 1;
     return status;
-}
-
-CaptureKeySettings captureKeySettings(const Options& options) {
-    CaptureKeySettings keys;
-    keys.dir = options.captureDir;
-    keys.format = options.recordFormat;
-    keys.fps = recordingFps(options);
-    keys.err = &std::cerr;
-    return keys;
-}
-
-bool finishCaptureRecordings(CapturePlatform& capture) {
-    if (capture.hotkey) toggleHotkeyRecording(capture);
-    if (finishRecord(capture)) return true;
-    std::cerr << "texspin: " << capture.recordError << '\n';
-    return false;
-}
-
-int recordingFps(const Options& options) {
-    return options.fps && *options.fps > 0 ? *options.fps : 70;
-}
-
-bool openRecordOption(const Options& options, RecordingPtr& record) {
-    if (options.record.empty()) return true;
-    std::string error;
-    record = openRecording(options.record, *recordFormatForPath(options.record),
-                           recordingFps(options), error);
-    if (!record) std::cerr << "texspin: " << error << '\n';
-    return record != nullptr;
 }

@@ -6,7 +6,9 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/capture_options.h"
 #include "app/commands.h"
+#include "app/demo_loop.h"
 #include "capture/capture_platform.h"
 #include "driver/frame_loop.h"
 #include "platform/stop_signals.h"
@@ -18,8 +20,12 @@ bool atTerminal() {
 }
 
 int runTerminal(const Options& options, RecordingPtr record) {
+    if (options.explore) {
+        std::cerr << "texspin: --explore does not run in the terminal yet; run it in a window\n";
+        return 2;
+    }
     TerminalSettings settings;
-    settings.mode = terminalModeNamed(options.terminalMode);
+    settings.mode = options.terminalMode;
     settings.fps = options.fps;
     int status = 0;
     // What the loop and the capture keys have to say (a texture warning, a screenshot saved)

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "frame/buffers.h"
@@ -10,6 +13,15 @@
 // character cells with the upper-half block, two picture rows per cell, in 24-bit, 256 or 16
 // colours.
 enum class TerminalMode { kitty, sixel, truecolor, color256, color16 };
+
+// The names of the modes, as --terminal=MODE spells them.
+inline constexpr std::array<std::pair<std::string_view, TerminalMode>, 5> kTerminalModeNames = {{
+    {"kitty", TerminalMode::kitty},
+    {"sixel", TerminalMode::sixel},
+    {"truecolor", TerminalMode::truecolor},
+    {"256", TerminalMode::color256},
+    {"16", TerminalMode::color16},
+}};
 
 // What is known of the terminal's screen: its size in cells and, where the terminal tells, the
 // size of one cell in pixels (0 when unknown: cells are then taken as twice as tall as wide).

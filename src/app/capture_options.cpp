@@ -1,0 +1,32 @@
+#include "app/capture_options.h"
+
+#include <iostream>
+
+int recordingFps(const Options& options) {
+    return options.fps && *options.fps > 0 ? *options.fps : kDefaultFps;
+}
+
+bool openRecordOption(const Options& options, RecordingPtr& record) {
+    if (options.record.empty()) return true;
+    std::string error;
+    record = openRecording(options.record, *recordFormatForPath(options.record),
+                           recordingFps(options), error);
+    if (!record) std::cerr << "texspin: " << error << '\n';
+    return record != nullptr;
+}
+
+CaptureKeySettings captureKeySettings(const Options& options) {
+    CaptureKeySettings keys;
+    keys.dir = options.captureDir;
+    keys.format = options.recordFormat;
+    keys.fps = recordingFps(options);
+    keys.err = &std::cerr;
+    return keys;
+}
+
+bool finishCaptureRecordings(CapturePlatform& capture) {
+    if (capture.hotkey) toggleHotkeyRecording(capture);
+    if (finishRecord(capture)) return true;
+    std::cerr << "texspin: " << capture.recordError << '\n';
+    return false;
+}

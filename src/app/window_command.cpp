@@ -1,0 +1,48 @@
+// texspin [options]: the demo in an SDL2 window; in the terminal the program runs in when no
+// window can open.
+#include <iostream>
+
+#include "app/capture_options.h"
+#include "app/commands.h"
+#include "app/demo_loop.h"
+#include "app/window_icon.h"
+#include "capture/capture_platform.h"
+#include "platform/sdl/sdl_platform.h"
+
+int runWindow(const Options& options, RecordingPtr record) {
+    std::string error;
+    if (!startSdlVideo(error)) {
+        if (atTerminal()) return runTerminal(options, std::move(record));
+        std::cerr << "texspin: no display to open a window on (" << error
+                  << "); use --terminal or --headless to run without one\n";
+        return 1;
+    }
+    int status = 0;
+    {
+        SdlWindowSettings settings;
+        settings.scale = options.scale;
+        settings.fullscreen = options.fullscreen;
+        settings.squarePixels = options.squarePixels;
+        settings.fps = options.fps;
+        settings.scaler = options.scaler;
+        settings.video = options.video;
+        settings.verbose = options.verbose;
+        settings.iconPixels = kWindowIconPixels;
+        settings.iconSize = kWindowIconSize;
+        SdlPlatform platform(settings);
+        CapturePlatform capture(platform, captureKeySettings(options));
+        capture.record = std::move(record);
+        status = options.explore ? runExploreDemo(capture, options,
+                                                  options.fps.value_or(kDefaultFps), std::cerr)
+                                 : runDemoLoop(capture, options, std::cerr);
+        if (!platform.failure().empty()) {
+            std::cerr << "texspin: " << platform.failure() << "; use --headless to run without a "
+                      << "window\n";
+            status = 1;
+        }
+        // Recordings cut short by a key, the window closing or a signal still end properly.
+        if (!finishCaptureRecordings(capture)) status = 1;
+    }
+    stopSdlVideo();
+    return status;
+}
