@@ -31,6 +31,7 @@
 #include "driver/single_frame.h"
 #include "explore/explore_session.h"
 #include "platform/headless_platform.h"
+#include "support/parse_args.h"
 #include "test_files.h"
 
 extern char** environ;
@@ -40,14 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
-
-ParsedOptions parse(std::vector<const char*> args, std::string* errText = nullptr) {
-    args.insert(args.begin(), "texspin");
-    std::ostringstream out, err;
-    ParsedOptions p = parseOptions(static_cast<int>(args.size()), args.data(), out, err);
-    if (errText) *errText = err.str();
-    return p;
-}
 
 fs::path freshDir(const std::string& name) {
     const fs::path dir = tempPath(name);
@@ -77,13 +70,13 @@ TEST(CaptureOptions, RecordAndTheHotkeySettings) {
     };
     for (const Case& c : good) {
         std::string err;
-        const ParsedOptions p = parse(c.args, &err);
+        const ParsedOptions p = parseArgs(c.args, &err);
         EXPECT_FALSE(p.exit) << c.args[1] << ": " << err;
         EXPECT_EQ(p.options.record, c.record);
         EXPECT_EQ(p.options.recordFormat, c.format) << c.args[1];
     }
-    EXPECT_EQ(parse({}).options.captureDir, "capture");
-    EXPECT_EQ(parse({"--capture-dir", "shots"}).options.captureDir, "shots");
+    EXPECT_EQ(parseArgs({}).options.captureDir, "capture");
+    EXPECT_EQ(parseArgs({"--capture-dir", "shots"}).options.captureDir, "shots");
 
     const std::vector<std::vector<const char*>> bad = {
         {"--record", "x.avi"},
@@ -97,12 +90,12 @@ TEST(CaptureOptions, RecordAndTheHotkeySettings) {
     };
     for (const auto& args : bad) {
         std::string err;
-        const ParsedOptions p = parse(args, &err);
+        const ParsedOptions p = parseArgs(args, &err);
         EXPECT_TRUE(p.exit && p.exitCode == 2) << args[1];
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
     std::string err;
-    parse({"--record", "x.avi"}, &err);
+    parseArgs({"--record", "x.avi"}, &err);
     EXPECT_NE(err.find(".mkv, .mp4, .gif, .png, .apng"), std::string::npos) << err;
 }
 

@@ -6,19 +6,12 @@
 #include "app/option_table.h"
 #include "app/option_values.h"
 #include "app/options.h"
+#include "support/parse_args.h"
 
 namespace {
 
-ParsedOptions parse(std::vector<const char*> args, std::string* errText = nullptr) {
-    args.insert(args.begin(), "texspin");
-    std::ostringstream out, err;
-    ParsedOptions p = parseOptions(static_cast<int>(args.size()), args.data(), out, err);
-    if (errText) *errText = err.str();
-    return p;
-}
-
 TEST(OptionsTest, NoArgumentsIsTheDemo) {
-    const ParsedOptions p = parse({});
+    const ParsedOptions p = parseArgs({});
     EXPECT_FALSE(p.exit);
     EXPECT_EQ(p.options.texture, "s_brivel.pcx");
     EXPECT_FALSE(p.options.textureGiven); // so the installed copy may stand in
@@ -65,7 +58,7 @@ TEST(OptionsTest, BadCommandLinesExitWithTwoAndOneLine) {
     };
     for (const auto& args : bad) {
         std::string err;
-        const ParsedOptions p = parse(args, &err);
+        const ParsedOptions p = parseArgs(args, &err);
         EXPECT_TRUE(p.exit) << args[0];
         EXPECT_EQ(p.exitCode, 2) << args[0];
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -127,7 +120,7 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrongInOneVoice) {
     };
     for (const Case& c : cases) {
         std::string err;
-        const ParsedOptions p = parse(c.args, &err);
+        const ParsedOptions p = parseArgs(c.args, &err);
         EXPECT_TRUE(p.exit) << c.line;
         EXPECT_EQ(p.exitCode, 2) << c.line;
         EXPECT_EQ(err, std::string("texspin: ") + c.line + "\n");
@@ -135,21 +128,21 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrongInOneVoice) {
 }
 
 TEST(OptionsTest, WholeNumbersAtTheEdgesOfTheirRanges) {
-    ParsedOptions p = parse({"--headless", "--frames", "1000000000", "--seed", "0"});
+    ParsedOptions p = parseArgs({"--headless", "--frames", "1000000000", "--seed", "0"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.frames, 1000000000u);
     EXPECT_EQ(p.options.seed, 0u);
-    p = parse({"--scale", "16", "--fps", "0"});
+    p = parseArgs({"--scale", "16", "--fps", "0"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.scale, 16);
     EXPECT_EQ(p.options.fps, 0);
-    p = parse({"--scale=1", "--fps=1000", "--record-format", "apng"});
+    p = parseArgs({"--scale=1", "--fps=1000", "--record-format", "apng"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.scale, 1);
     EXPECT_EQ(p.options.fps, 1000);
     EXPECT_EQ(p.options.recordFormat, RecordFormat::apng);
     for (const char* name : {"f.PNG", "dir.d/F.Png"}) {
-        p = parse({"--frame", "0,0,0", "--output", name});
+        p = parseArgs({"--frame", "0,0,0", "--output", name});
         EXPECT_FALSE(p.exit) << name;
     }
 }
@@ -265,7 +258,7 @@ TEST(OptionsTest, OptionsApplyToTheirModesOnly) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + std::string(" ") + c.args.back());
         std::string err;
-        const ParsedOptions p = parse(c.args, &err);
+        const ParsedOptions p = parseArgs(c.args, &err);
         if (*c.line) {
             EXPECT_TRUE(p.exit && p.exitCode == 2);
             EXPECT_EQ(err, std::string("texspin: ") + c.line + "\n");
@@ -277,16 +270,16 @@ TEST(OptionsTest, OptionsApplyToTheirModesOnly) {
 }
 
 TEST(OptionsTest, GoodCommandLines) {
-    ParsedOptions p = parse({"--frame", "3,2,2", "--output", "f.png", "--texture", "t.pcx"});
+    ParsedOptions p = parseArgs({"--frame", "3,2,2", "--output", "f.png", "--texture", "t.pcx"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.frame, (std::array<int32_t, 3>{3, 2, 2}));
     EXPECT_EQ(p.options.output, "f.png");
     EXPECT_EQ(p.options.texture, "t.pcx");
     EXPECT_TRUE(p.options.textureGiven);
     // Named on the command line, even the demo's own name is the only place looked at.
-    EXPECT_TRUE(parse({"--texture", "s_brivel.pcx"}).options.textureGiven);
+    EXPECT_TRUE(parseArgs({"--texture", "s_brivel.pcx"}).options.textureGiven);
 
-    p = parse({"--headless", "--frames", "5", "--seed", "4294967295", "--dump", "d"});
+    p = parseArgs({"--headless", "--frames", "5", "--seed", "4294967295", "--dump", "d"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.frames, 5u);
     EXPECT_EQ(p.options.seed, 4294967295u);
@@ -295,20 +288,20 @@ TEST(OptionsTest, GoodCommandLines) {
     for (const auto& [name, scaler] :
          {std::pair{"sharp", Scaler::sharp}, std::pair{"nearest", Scaler::nearest},
           std::pair{"integer", Scaler::integer}}) {
-        p = parse({"--scaler", name});
+        p = parseArgs({"--scaler", name});
         ASSERT_FALSE(p.exit) << name;
         EXPECT_EQ(p.options.scaler, scaler) << name;
     }
 
-    EXPECT_FALSE(parse({}).options.explore);
-    EXPECT_EQ(parse({}).options.view.mapping, Mapping::exact);
-    p = parse({"--explore", "--seed", "3", "--fps", "35", "--record", "r.mkv"});
+    EXPECT_FALSE(parseArgs({}).options.explore);
+    EXPECT_EQ(parseArgs({}).options.view.mapping, Mapping::exact);
+    p = parseArgs({"--explore", "--seed", "3", "--fps", "35", "--record", "r.mkv"});
     ASSERT_FALSE(p.exit);
     EXPECT_TRUE(p.options.explore);
     for (const auto& [name, mapping] :
          {std::pair{"exact", Mapping::exact}, std::pair{"affine", Mapping::affine},
           std::pair{"difference", Mapping::difference}}) {
-        p = parse({"--frame", "1,2,3", "--output", "f.png", "--mapping", name, "--outline"});
+        p = parseArgs({"--frame", "1,2,3", "--output", "f.png", "--mapping", name, "--outline"});
         ASSERT_FALSE(p.exit) << name;
         EXPECT_EQ(p.options.view.mapping, mapping) << name;
         EXPECT_TRUE(p.options.view.outline);
@@ -317,13 +310,13 @@ TEST(OptionsTest, GoodCommandLines) {
     for (const auto& [name, video] :
          {std::pair{"auto", VideoPath::automatic}, std::pair{"gpu", VideoPath::gpu},
           std::pair{"cpu", VideoPath::cpu}}) {
-        p = parse({"--video", name, "--verbose"});
+        p = parseArgs({"--video", name, "--verbose"});
         ASSERT_FALSE(p.exit) << name;
         EXPECT_EQ(p.options.video, video) << name;
         EXPECT_TRUE(p.options.verbose);
     }
 
-    p = parse({"--help"});
+    p = parseArgs({"--help"});
     EXPECT_TRUE(p.exit);
     EXPECT_EQ(p.exitCode, 0);
 }

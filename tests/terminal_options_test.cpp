@@ -7,16 +7,9 @@
 #include <vector>
 
 #include "app/options.h"
+#include "support/parse_args.h"
 
 namespace {
-
-ParsedOptions parseTerminal(std::vector<const char*> args, std::string* errText = nullptr) {
-    args.insert(args.begin(), "texspin");
-    std::ostringstream out, err;
-    ParsedOptions p = parseOptions(static_cast<int>(args.size()), args.data(), out, err);
-    if (errText) *errText = err.str();
-    return p;
-}
 
 TEST(TerminalOptions, TheModeIsAutoUnlessNamed) {
     const struct {
@@ -34,12 +27,12 @@ TEST(TerminalOptions, TheModeIsAutoUnlessNamed) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.back());
-        const ParsedOptions p = parseTerminal(c.args);
+        const ParsedOptions p = parseArgs(c.args);
         ASSERT_FALSE(p.exit);
         EXPECT_EQ(p.options.mode, RunMode::terminal);
         EXPECT_EQ(p.options.terminalMode, c.mode);
     }
-    EXPECT_EQ(parseTerminal({}).options.mode, RunMode::window);
+    EXPECT_EQ(parseArgs({}).options.mode, RunMode::window);
 }
 
 TEST(TerminalOptions, BadUsesExitWithTwoAndOneLine) {
@@ -51,7 +44,7 @@ TEST(TerminalOptions, BadUsesExitWithTwoAndOneLine) {
     };
     for (const auto& args : bad) {
         std::string err;
-        const ParsedOptions p = parseTerminal(args, &err);
+        const ParsedOptions p = parseArgs(args, &err);
         SCOPED_TRACE(args[0]);
         EXPECT_TRUE(p.exit);
         EXPECT_EQ(p.exitCode, 2);

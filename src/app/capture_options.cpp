@@ -2,12 +2,17 @@
 
 #include <iostream>
 
+#include "platform/stop_signals.h"
+
 int recordingFps(const Options& options) {
     return options.fps && *options.fps > 0 ? *options.fps : kDefaultFps;
 }
 
 bool openRecordOption(const Options& options, RecordingPtr& record) {
     if (options.record.empty()) return true;
+    // A stop signal interrupts an open that waits (a FIFO without a reader), but one that came
+    // before would leave the open waiting: the run ends now instead.
+    if (stopSignalReceived() != 0) return false;
     std::string error;
     record = openRecording(options.record, *recordFormatForPath(options.record),
                            recordingFps(options), error);

@@ -10,7 +10,7 @@
 int recordingFps(const Options& options);
 
 // Creates the --record file, when one is asked for, before the run starts, so that a bad path
-// stops the program at once. False after one line on stderr.
+// stops the program at once. False after one line on stderr, or at once after a stop signal.
 bool openRecordOption(const Options& options, RecordingPtr& record);
 
 // What the capture keys do, from --capture-dir, --record-format and --fps; told on stderr.

@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
     installStopSignalHandlers();
     // The --record file is created before the demo starts, so a bad path stops it at once.
     RecordingPtr record;
-    if (!openRecordOption(options, record)) return 2;
-    const int status = runLoopCommand(options, std::move(record));
+    const int status =
+        openRecordOption(options, record) ? runLoopCommand(options, std::move(record)) : 2;
     if (const int signal = stopSignalReceived()) endWithSignal(signal);
     return status;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "app/option_table.h"
@@ -102,12 +104,23 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         return parsed;
     };
 
+    // What was asked for has to reach out: a full disk or a closed pipe is no success.
+    auto told = [&](const std::string& what) {
+        errno = 0;
+        out.flush();
+        parsed.exit = true;
+        if (out) return parsed;
+        err << "texspin: cannot write " << what << " to the standard output"
+            << (errno != 0 ? std::string(": ") + std::strerror(errno) : std::string()) << '\n';
+        parsed.exitCode = 1;
+        return parsed;
+    };
+
     std::string error;
     switch (parseOptionTable(table, argc, argv, error)) {
     case OptionsRead::help:
         out << app.help();
-        parsed.exit = true;
-        return parsed;
+        return told("the help");
     case OptionsRead::bad:
         return fail(error);
     case OptionsRead::ok:
@@ -116,8 +129,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
 
     if (version) {
         out << "texspin " << TEXSPIN_VERSION << '\n';
-        parsed.exit = true;
-        return parsed;
+        return told("the version");
     }
     const auto given = [&table](const char* name) { return optionGiven(table, name); };
     o.textureGiven = given("--texture");

@@ -5,16 +5,15 @@
 #include "app/capture_options.h"
 #include "app/commands.h"
 #include "app/demo_loop.h"
-#include "app/window_icon.h"
 #include "capture/capture_platform.h"
+#include "icon/window_icon.h"
 #include "platform/sdl/sdl_platform.h"
 
 int runWindow(const Options& options, RecordingPtr record) {
     std::string error;
     if (!startSdlVideo(error)) {
         if (atTerminal()) return runTerminal(options, std::move(record));
-        std::cerr << "texspin: no display to open a window on (" << error
-                  << "); use --terminal or --headless to run without one\n";
+        std::cerr << "texspin: " << error << "; use --terminal or --headless to run without one\n";
         return 1;
     }
     int status = 0;

@@ -19,7 +19,9 @@ void installStopSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = noteStopSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: a call that waits (opening a FIFO nobody is at, writing to a pipe nobody
+    // reads) comes back with EINTR instead of waiting on, so the signal is seen within a pass.
+    action.sa_flags = 0;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
 }

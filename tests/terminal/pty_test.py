@@ -392,11 +392,51 @@ def no_window_at_a_terminal():
           "--headless" in result.stderr, f"no terminal: {result.returncode} {result.stderr!r}")
 
 
+def fifo_texture():
+    """--texture naming a FIFO that nobody writes to: refused at once as not a plain file, so
+    the demo runs, and a signal, q or Ctrl+C ends it with the terminal put back."""
+    fifo = os.path.join(workdir, "texture.fifo")
+    if os.path.exists(fifo):
+        os.remove(fifo)
+    os.mkfifo(fifo)
+    for name, stop, sig in (("SIGTERM", signal.SIGTERM, signal.SIGTERM),
+                            ("SIGHUP", signal.SIGHUP, signal.SIGHUP),
+                            ("SIGINT", signal.SIGINT, signal.SIGINT),
+                            ("q", b"q", None), ("Ctrl+C", b"\x03", None)):
+        t = Terminal(["--terminal=truecolor", "--seed", "7", "--texture", fifo])
+        try:
+            wait_started(t)
+            t.answers = False
+            if sig is None:
+                t.send(stop)
+            else:
+                os.kill(t.pid, sig)
+            if not check(t.wait_exit(30) is not None, f"FIFO, {name}: the program did not end"):
+                continue
+            if sig is None:
+                check(os.WIFEXITED(t.status) and os.WEXITSTATUS(t.status) == 0,
+                      f"FIFO, {name}: exit status {t.status}")
+            else:
+                check(os.WIFSIGNALED(t.status) and os.WTERMSIG(t.status) == sig,
+                      f"FIFO, {name}: not ended by the signal ({t.status})")
+            out = bytes(t.output)
+            check(out.rfind(b"\x1b[?1049l") > out.rfind(b"\x1b[?1049h") and t.modes_restored(),
+                  f"FIFO, {name}: the terminal was not put back")
+            # Told once the terminal is back.
+            check(out.rfind(b"not a plain file") > out.rfind(b"\x1b[?1049l"),
+                  f"FIFO, {name}: no warning after the demo: {out[-200:]!r}")
+        finally:
+            t.kill()
+            t.close()
+    os.remove(fifo)
+
+
 for case in (slow_terminal, never_answers, late_answers_are_no_keys, master_closed,
              lambda: signal_ends(signal.SIGHUP, "SIGHUP"),
              lambda: signal_ends(signal.SIGTERM, "SIGTERM"),
              lambda: signal_ends(signal.SIGABRT, "SIGABRT"),
-             stopped_and_continued, tiny_and_storms, odd_environments, no_window_at_a_terminal):
+             stopped_and_continued, tiny_and_storms, odd_environments, no_window_at_a_terminal,
+             fifo_texture):
     case()
 
 if failures:

@@ -202,7 +202,7 @@ describe(`${driver.name}: the page on screen`, () => {
         const view = document.getElementById('view');
         const frame = document.getElementById('frame').getContext('2d', { willReadFrequently: true })
           .getImageData(0, 0, 320, 200).data;
-        const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+        const shown = window.texspin.viewPixels();
         let wrong = 0;
         for (let y = 0; y < view.height; ++y) {
           for (let x = 0; x < view.width; ++x) {
@@ -230,7 +230,7 @@ describe(`${driver.name}: the page on screen`, () => {
       const view = document.getElementById('view');
       const frame = document.getElementById('frame').getContext('2d', { willReadFrequently: true })
         .getImageData(0, 0, 320, 200).data;
-      const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+      const shown = window.texspin.viewPixels();
       const left = 107, width = 1066;
       let rowsDiffering = 0, centresWrong = 0, barsWrong = 0;
       for (let y = 0; y < 800; ++y) {

@@ -126,11 +126,28 @@ bool initVideo(std::string& error) {
     return false;
 }
 
+// What a failed start was meant to reach, named as the user set it, with SDL's reason.
+std::string noDisplayMessage(const std::string& reason) {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen)
+        return "cannot start the video driver '" + std::string(chosen) + "' (" + reason + ")";
+    std::string named;
+    if (const char* x11 = SDL_getenv("DISPLAY"); x11 && *x11)
+        named = "the display '" + std::string(x11) + "'";
+    if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        named += (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland +
+                 "'";
+    if (named.empty()) return "no display to open a window on (DISPLAY is not set: " + reason + ")";
+    return "cannot open " + named + " (" + reason + ")";
+}
+
 } // namespace
 
 bool startSdlVideo(std::string& error) {
-    if (initVideo(error)) return true;
+    std::string reason;
+    if (initVideo(reason)) return true;
     SDL_Quit();
+    error = noDisplayMessage(reason);
     return false;
 }
 

@@ -31,8 +31,8 @@ struct SdlWindowSettings {
     int iconSize = 0;
 };
 
-// Starts SDL's video on a display a person can see. False, with the reason in error, when
-// there is none.
+// Starts SDL's video on a display a person can see. False when there is none, with error
+// naming the display it could not open (the one DISPLAY or WAYLAND_DISPLAY names) and why.
 bool startSdlVideo(std::string& error);
 
 // Shuts SDL down again; every SdlPlatform must be gone by then.

@@ -48,9 +48,11 @@ void installTerminalSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = noteTerminalSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (std::size_t k = 0; k < sizeof kNoted / sizeof kNoted[0]; ++k)
+    for (std::size_t k = 0; k < sizeof kNoted / sizeof kNoted[0]; ++k) {
+        // A hangup ends the run: whatever waits is given up (EINTR) rather than restarted.
+        action.sa_flags = kNoted[k] == SIGHUP ? 0 : SA_RESTART;
         sigaction(kNoted[k], &action, &previousNoted[k]);
+    }
 
     struct sigaction crash {};
     crash.sa_sigaction = restoreOnCrash;

@@ -278,14 +278,18 @@ void WebPlatform::dragTo(double x, double y) {
 }
 
 // The page's view letterboxed as every backend does it: x, y, width and height of the picture
-// in a view of width x height device pixels.
+// in a view of width x height device pixels, and the sharp scaler's whole factors up across
+// and down.
 extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* texspin_picture_box(int width, int height) {
-    static int32_t box[4];
-    const PictureLayout layout = letterbox(width, height, kScreenWidth, kMonitorPictureHeight);
+    static int32_t box[6];
+    const PictureLayout layout =
+        layoutPicture(Scaler::sharp, kMonitorPictureHeight, width, height);
     box[0] = layout.x;
     box[1] = layout.y;
     box[2] = layout.width;
     box[3] = layout.height;
+    box[4] = layout.factorX;
+    box[5] = layout.factorY;
     return box;
 }
 

@@ -1,18 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "frame/buffers.h"
-
-// A picture of 8-bit red, green, blue and alpha per pixel (straight, not premultiplied alpha),
-// rows top first, row stride 4 x width.
-struct RgbaImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> pixels;
-};
+#include "image/png_writer.h"
 
 // The textured square of a frame as a size x size icon. coverage has the frame's layout and is
 // non-zero at every pixel the square covers. The square's bounding box, in the proportions the
@@ -23,6 +15,10 @@ struct RgbaImage {
 RgbaImage iconFromFrame(const BackBuffer& frame, const BackBuffer& coverage, const Palette& palette,
                         int size);
 
-// Writes the picture as an 8-bit RGBA PNG. Returns false, with a reason in error, when the file
-// cannot be written; a partly written file is removed.
-bool writeRgbaPng(const std::string& path, const RgbaImage& image, std::string& error);
+// The spin angles (x, y, z, whole degrees) at which the icon shows the square: turned a little
+// about each axis, so that its perspective shows, the letter still upright.
+inline constexpr std::array<int32_t, 3> kIconSpin{340, 30, 350};
+
+// The program's icon: the demo's frame at kIconSpin, drawn by the renderer from texture and
+// palette, cut to the square and scaled to size x size, transparent around the square.
+RgbaImage makeSquareIcon(const Texture& texture, const Palette& palette, int size);

@@ -1,11 +1,19 @@
-#include "image/icon.h"
+#include "icon/icon.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
-#include "image/png_writer.h"
+#include "driver/single_frame.h"
 
 namespace {
+
+// The frame at the icon's angles, and the pixels the square covers in it.
+struct IconFrames {
+    BackBuffer frame{};
+    BackBuffer coverage{};
+    Texture solid{};
+};
 
 // A frame pixel is shown 6/5 as tall as it is wide: 320 x 200 on a 4:3 screen.
 constexpr double kPixelHeight = 6.0 / 5.0;
@@ -108,15 +116,13 @@ RgbaImage iconFromFrame(const BackBuffer& frame, const BackBuffer& coverage, con
     return icon;
 }
 
-bool writeRgbaPng(const std::string& path, const RgbaImage& image, std::string& error) {
-    PngImage png;
-    png.width = static_cast<uint32_t>(image.width);
-    png.height = static_cast<uint32_t>(image.height);
-    png.pixels = PngPixels::rgba;
-    return writePngFile(
-        path, png,
-        [&image](uint32_t y) {
-            return image.pixels.data() + std::size_t{y} * static_cast<std::size_t>(image.width) * 4;
-        },
-        error);
+RgbaImage makeSquareIcon(const Texture& texture, const Palette& palette, int size) {
+    const auto frames = std::make_unique<IconFrames>();
+    const auto& [spinX, spinY, spinZ] = kIconSpin;
+    renderSingleFrame(texture, spinX, spinY, spinZ, frames->frame);
+    // The same frame with every texel 1 marks the pixels the square covers, whatever colours
+    // its texture has.
+    frames->solid.fill(1);
+    renderSingleFrame(frames->solid, spinX, spinY, spinZ, frames->coverage);
+    return iconFromFrame(frames->frame, frames->coverage, palette, size);
 }
