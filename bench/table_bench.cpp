@@ -112,7 +112,7 @@ double headlessSeconds(uint64_t frames, const std::string& dumpDir) {
     options.seed = 7;
     options.dumpDir = dumpDir;
     const auto t0 = Clock::now();
-    if (runHeadless(options, nullptr) != 0) std::exit(1);
+    if (runHeadless(options) != 0) std::exit(1);
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 

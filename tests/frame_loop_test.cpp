@@ -248,7 +248,7 @@ class HeadlessTest : public ::testing::Test {
 
 TEST_F(HeadlessTest, DumpHasOneFilePerFrameAndFrameZeroIsTheUnrotatedSquare) {
     const auto dump = dir / "a" / "b"; // missing folders are created
-    ASSERT_EQ(runHeadless(options(4, dump), nullptr), 0);
+    ASSERT_EQ(runHeadless(options(4, dump)), 0);
     EXPECT_EQ(filesIn(dump), (std::vector<std::string>{"frame-00000.png", "frame-00001.png",
                                                        "frame-00002.png", "frame-00003.png"}));
     Options frame;
@@ -260,15 +260,15 @@ TEST_F(HeadlessTest, DumpHasOneFilePerFrameAndFrameZeroIsTheUnrotatedSquare) {
     EXPECT_NE(contents(dump / "frame-00001.png"), contents(dir / "frame-0-0-0.png"));
 
     std::filesystem::create_directories(dir / "none");
-    EXPECT_EQ(runHeadless(options(0, dir / "none"), nullptr), 0);
+    EXPECT_EQ(runHeadless(options(0, dir / "none")), 0);
     EXPECT_TRUE(filesIn(dir / "none").empty());
 }
 
 TEST_F(HeadlessTest, DumpFolderThatCannotBeMadeIsExitTwo) {
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "file") << "x";
-    EXPECT_EQ(runHeadless(options(2, dir / "file"), nullptr), 2);
-    EXPECT_EQ(runHeadless(options(2, dir / "file" / "sub"), nullptr), 2);
+    EXPECT_EQ(runHeadless(options(2, dir / "file")), 2);
+    EXPECT_EQ(runHeadless(options(2, dir / "file" / "sub")), 2);
 }
 
 TEST_F(HeadlessTest, FailedWriteEndsTheLoop) {

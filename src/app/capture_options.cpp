@@ -14,8 +14,9 @@ bool openRecordOption(const Options& options, RecordingPtr& record) {
     // before would leave the open waiting: the run ends now instead.
     if (stopSignalReceived() != 0) return false;
     std::string error;
-    record = openRecording(options.record, *recordFormatForPath(options.record),
-                           recordingFps(options), error);
+    record = startRecording(
+        options.record, recordingFps(options),
+        options.mode == RunMode::headless ? std::optional(options.frames) : std::nullopt, error);
     if (!record) std::cerr << "texspin: " << error << '\n';
     return record != nullptr;
 }

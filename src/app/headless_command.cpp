@@ -13,7 +13,9 @@
 #include "driver/frame_loop.h"
 #include "platform/headless_platform.h"
 
-int runHeadless(const Options& options, RecordingPtr record) {
+int runHeadless(const Options& options) {
+    RecordingPtr record;
+    if (!openRecordOption(options, record)) return 2;
     std::string error;
     if (!options.dumpDir.empty() &&
         !prepareOutputFolder(options.dumpDir, "the dump folder", error)) {

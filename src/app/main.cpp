@@ -2,7 +2,6 @@
 // The native build: the options choose the mode, and the mode's command runs.
 #include <iostream>
 
-#include "app/capture_options.h"
 #include "app/commands.h"
 #include "app/options.h"
 #include "app/texture_lookup.h"
@@ -10,17 +9,17 @@
 
 namespace {
 
-// The command of each mode that runs the frame loop.
-int runLoopCommand(const Options& options, RecordingPtr record) {
+// Each mode's command.
+int runMode(const Options& options) {
     switch (options.mode) {
     case RunMode::window:
-        return runWindow(options, std::move(record));
+        return runWindow(options);
     case RunMode::headless:
-        return runHeadless(options, std::move(record));
-    case RunMode::terminal:
-        return runTerminal(options, std::move(record));
+        return runHeadless(options);
     case RunMode::frame:
-        break;
+        return runFrameCommand(options);
+    case RunMode::terminal:
+        return runTerminal(options);
     }
     return 2;
 }
@@ -36,12 +35,9 @@ int main(int argc, char** argv) {
                     installedTexturePath());
     options.texture = texture.file;
     options.textureTried = texture.tried;
-    if (options.mode == RunMode::frame) return runFrameCommand(options);
-    installStopSignalHandlers();
-    // The --record file is created before the demo starts, so a bad path stops it at once.
-    RecordingPtr record;
-    const int status =
-        openRecordOption(options, record) ? runLoopCommand(options, std::move(record)) : 2;
+    // One frame is written and done; the loops end at a stop signal as at a key.
+    if (options.mode != RunMode::frame) installStopSignalHandlers();
+    const int status = runMode(options);
     if (const int signal = stopSignalReceived()) endWithSignal(signal);
     return status;
 }

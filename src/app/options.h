@@ -15,7 +15,7 @@
 
 #include "driver/frame_loop.h"
 #include "platform/picture_layout.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/mode.h"
 #include "platform/video_path.h"
 
 // What the command line asks for. Without arguments it is exactly the demo: a window, the

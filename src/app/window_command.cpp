@@ -8,11 +8,17 @@
 #include "capture/capture_platform.h"
 #include "icon/window_icon.h"
 #include "platform/sdl/sdl_platform.h"
+#include "platform/sdl/video_probe_apart.h"
 
-int runWindow(const Options& options, RecordingPtr record) {
+int runWindow(const Options& options) {
+    // Before anything else runs a thread of its own.
+    std::optional<VideoProbe> probe;
+    if (options.video == VideoPath::automatic) probe = probeVideoApart();
+    RecordingPtr record;
+    if (!openRecordOption(options, record)) return 2;
     std::string error;
     if (!startSdlVideo(error)) {
-        if (atTerminal()) return runTerminal(options, std::move(record));
+        if (atTerminal()) return runInTerminal(options, std::move(record));
         std::cerr << "texspin: " << error << "; use --terminal or --headless to run without one\n";
         return 1;
     }
@@ -28,6 +34,7 @@ int runWindow(const Options& options, RecordingPtr record) {
         settings.verbose = options.verbose;
         settings.iconPixels = kWindowIconPixels;
         settings.iconSize = kWindowIconSize;
+        settings.probe = probe;
         SdlPlatform platform(settings);
         CapturePlatform capture(platform, captureKeySettings(options));
         capture.record = std::move(record);

@@ -408,7 +408,7 @@ void SdlPlatform::choosePath() {
     pathChosen = true;
     std::string why;
     if (settings.video == VideoPath::automatic) {
-        const VideoProbe probe = probeVideo();
+        const VideoProbe probe = settings.probe ? *settings.probe : probeVideo();
         cpuPath = probe.cpu;
         why = probe.why;
     } else {

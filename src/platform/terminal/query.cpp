@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_query.h"
+#include "platform/terminal/query.h"
 
 #include <cstdlib>
 
