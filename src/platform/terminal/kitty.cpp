@@ -54,7 +54,6 @@ void encodeTerminalKitty(TerminalEncoder& encoder, const BackBuffer& frame, cons
     const int height = layout.pixelHeight;
     if (width <= 0 || height <= 0) return;
     if (encoder.repaint) {
-        out += "\x1b[0m\x1b[2J";
         out += kDeleteBoth;
         encoder.kittyImage = 0;
     }
