@@ -94,7 +94,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
         table, "--video", o.video,
         {{"auto", VideoPath::automatic}, {"gpu", VideoPath::gpu}, {"cpu", VideoPath::cpu}},
         "who scales the window: auto (default), gpu (the renderer) or cpu", "PATH");
-    addFlagOption(table, "--verbose", o.verbose, "say on stderr how the window is drawn");
+    addFlagOption(table, "--verbose", o.verbose, "say on stderr how the window or terminal is drawn");
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';

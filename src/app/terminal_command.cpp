@@ -46,6 +46,16 @@ int runTerminal(const Options& options, RecordingPtr record) {
             std::cerr << "texspin: the terminal went away\n";
             status = 1;
         }
+        if (options.verbose) {
+            const double seconds = (platform.lastShownMs - platform.firstShownMs) / 1000.0;
+            std::cerr << "texspin: terminal mode " << terminalModeName(platform.mode)
+                      << (settings.mode ? " (asked for)" : " (chosen by itself)") << ", "
+                      << platform.shown << " frames shown";
+            if (platform.shown > 1 && seconds > 0)
+                std::cerr << " in " << seconds << " s: " << (platform.shown - 1) / seconds
+                          << " a second";
+            std::cerr << '\n';
+        }
         if (!finishCaptureRecordings(capture)) status = 1;
     }
     // The connection dropped: the program ends as the hangup would have ended it, saying so

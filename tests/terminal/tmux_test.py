@@ -126,7 +126,7 @@ def check_ended(how, status):
 
 
 try:
-    env_shell = "env -i PATH=/usr/bin:/bin HOME=/tmp TERM=screen PS1='PROMPT$ ' " \
+    env_shell = "env -i TMUX=\"$TMUX\" PATH=/usr/bin:/bin HOME=/tmp TERM=screen PS1='PROMPT$ ' " \
                 "bash --norc --noprofile"
     tmux("new-session", "-d", "-s", "t", "-x", "100", "-y", "30", env_shell)
     wait_for("the shell", lambda: "PROMPT$" in pane_text())
@@ -170,10 +170,11 @@ try:
     tmux("send-keys", "-t", "t", "Up")
     check_ended("an arrow key", 0)
 
-    # Inside tmux the best mode is a character mode: TERM=screen has 16 colours.
+    # Inside tmux the best mode is truecolor, whatever TERM says (here screen, 16 colours):
+    # tmux takes 24-bit colours and sends its terminal what that shows.
     type_line(f"{texspin} --terminal --seed {SEED} --fps 5 --texture {texture}")
     wait_for("the auto demo's screen", lambda: terminal_state() == "1 0 0")
-    check_cells("16", 100, 30, "auto")
+    check_cells("truecolor", 100, 30, "auto")
     tmux("send-keys", "-t", "t", "x")
     check_ended("a key (auto)", 0)
 finally:
