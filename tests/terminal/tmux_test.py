@@ -170,6 +170,19 @@ try:
     tmux("send-keys", "-t", "t", "Up")
     check_ended("an arrow key", 0)
 
+    # An image mode asked for inside tmux: one line why not and what to do, status 2, and no
+    # graphics command taken as the pane's title.
+    title = display("#{pane_title}")
+    for mode in ("kitty", "sixel"):
+        run_shell_command(f"{texspin} --terminal={mode} --texture {texture}; echo EXIT=$?")
+        text = pane_text()
+        check(f"--terminal={mode} draws nothing inside tmux" in text and "EXIT=2" in text,
+              f"{mode} inside tmux: {text}")
+        check(display("#{pane_title}") == title,
+              f"{mode} inside tmux: the pane's title became {display('#{pane_title}')!r}")
+        type_line("clear")
+        wait_for("the cleared pane", lambda: pane_text().strip() == "PROMPT$")
+
     # Inside tmux the best mode is truecolor, whatever TERM says (here screen, 16 colours):
     # tmux takes 24-bit colours and sends its terminal what that shows.
     type_line(f"{texspin} --terminal --seed {SEED} --fps 5 --texture {texture}")
