@@ -6,20 +6,32 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/capture_options.h"
 #include "app/commands.h"
+#include "app/demo_loop.h"
 #include "capture/capture_platform.h"
 #include "driver/frame_loop.h"
 #include "platform/stop_signals.h"
-#include "platform/terminal/terminal_platform.h"
 #include "platform/terminal/signals.h"
+#include "platform/terminal/terminal_platform.h"
 
 bool atTerminal() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-int runTerminal(const Options& options, RecordingPtr record) {
+int runTerminal(const Options& options) {
+    RecordingPtr record;
+    if (!openRecordOption(options, record)) return 2;
+    return runInTerminal(options, std::move(record));
+}
+
+int runInTerminal(const Options& options, RecordingPtr record) {
+    if (options.explore) {
+        std::cerr << "texspin: --explore does not run in the terminal yet; run it in a window\n";
+        return 2;
+    }
     TerminalSettings settings;
-    settings.mode = terminalModeNamed(options.terminalMode);
+    settings.mode = options.terminalMode;
     settings.fps = options.fps;
     int status = 0;
     bool hungUp = false; // the terminal itself is gone, not only sent SIGHUP

@@ -25,7 +25,7 @@
 
 namespace {
 
-// Keys that put nothing into the keyboard buffer of the original machine: the modifiers, the
+// Keys that put nothing into the BIOS keyboard buffer of a DOS PC: the modifiers, the
 // lock keys, Pause and Print Screen.
 bool producesNoKeystroke(SDL_Scancode code) {
     switch (code) {
@@ -135,8 +135,8 @@ std::string noDisplayMessage(const std::string& reason) {
     if (const char* x11 = SDL_getenv("DISPLAY"); x11 && *x11)
         named = "the display '" + std::string(x11) + "'";
     if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland)
-        named += (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland +
-                 "'";
+        named +=
+            (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland + "'";
     if (named.empty()) return "no display to open a window on (DISPLAY is not set: " + reason + ")";
     return "cannot open " + named + " (" + reason + ")";
 }
@@ -520,7 +520,7 @@ void SdlPlatform::draw() {
     // In device pixels: more than the window's size on a display that scales windows up.
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
-    drawGpuPicture(gpu, layoutPicture(settings.scaler, pictureHeight, width, height), width,
-                   height);
+    drawGpuPicture(gpu, settings.look, layoutPicture(settings.scaler, pictureHeight, width, height),
+                   width, height);
     SDL_GL_SwapWindow(window);
 }

@@ -52,11 +52,3 @@ TerminalMode chooseTerminalMode(const TerminalEnvironment& environment,
     return TerminalMode::color16;
 }
 
-std::optional<TerminalMode> terminalModeNamed(std::string_view name) {
-    if (name == "kitty") return TerminalMode::kitty;
-    if (name == "sixel") return TerminalMode::sixel;
-    if (name == "truecolor") return TerminalMode::truecolor;
-    if (name == "256") return TerminalMode::color256;
-    if (name == "16") return TerminalMode::color16;
-    return std::nullopt;
-}

@@ -34,5 +34,3 @@ bool askKittyQuery(const TerminalEnvironment& environment);
 TerminalMode chooseTerminalMode(const TerminalEnvironment& environment,
                                 const TerminalAnswers& answers);
 
-// "kitty", "sixel", "truecolor", "256", "16"; none for anything else ("auto" included).
-std::optional<TerminalMode> terminalModeNamed(std::string_view name);
