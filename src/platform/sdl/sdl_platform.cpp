@@ -25,7 +25,7 @@
 
 namespace {
 
-// Keys that put nothing into the keyboard buffer of the original machine: the modifiers, the
+// Keys that put nothing into the BIOS keyboard buffer of a DOS PC: the modifiers, the
 // lock keys, Pause and Print Screen.
 bool producesNoKeystroke(SDL_Scancode code) {
     switch (code) {
