@@ -8,11 +8,16 @@
 #include <sstream>
 #include <string>
 
+#include "app/capture_options.h"
 #include "app/commands.h"
+#include "app/demo_loop.h"
 #include "capture/capture_platform.h"
 #include "driver/frame_loop.h"
 #include "platform/stop_signals.h"
+<<<<<<< HEAD
 #include "platform/terminal/query.h"
+=======
+>>>>>>> main
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_platform.h"
 
@@ -20,6 +25,7 @@ bool atTerminal() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
+<<<<<<< HEAD
 namespace {
 
 // Why an image mode asked for cannot be drawn through the multiplexer the program runs in,
@@ -43,6 +49,21 @@ int runTerminal(const Options& options, RecordingPtr record) {
         std::cerr << "texspin: " << refusal << '\n';
         return 2;
     }
+=======
+int runTerminal(const Options& options) {
+    RecordingPtr record;
+    if (!openRecordOption(options, record)) return 2;
+    return runInTerminal(options, std::move(record));
+}
+
+int runInTerminal(const Options& options, RecordingPtr record) {
+    if (options.explore) {
+        std::cerr << "texspin: --explore does not run in the terminal yet; run it in a window\n";
+        return 2;
+    }
+    TerminalSettings settings;
+    settings.mode = options.terminalMode;
+>>>>>>> main
     settings.fps = options.fps;
     int status = 0;
     bool hungUp = false; // the terminal itself is gone, not only sent SIGHUP

@@ -17,6 +17,7 @@ extern "C" {
 #include "capture/yuv420.h"
 #include "frame/colours.h"
 #include "image/partial_file.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int takesBytes(const std::string& path) {
 struct Recording {
     std::string path;
     RecordFormat format = RecordFormat::mkv;
-    int fps = 70;
+    int fps = kDefaultFps;
     AVFormatContext* muxer = nullptr;
     AVCodecContext* encoder = nullptr;
     AVStream* stream = nullptr;
@@ -184,7 +185,7 @@ RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps
     RecordingPtr r(new Recording);
     r->path = path;
     r->format = format;
-    r->fps = fps > 0 ? fps : 70;
+    r->fps = fps > 0 ? fps : kDefaultFps;
     r->complete = true; // nothing to remove until the file exists
     const FormatChoice choice = choiceFor(format);
 

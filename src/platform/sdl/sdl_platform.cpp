@@ -25,7 +25,7 @@
 
 namespace {
 
-// Keys that put nothing into the keyboard buffer of the original machine: the modifiers, the
+// Keys that put nothing into the BIOS keyboard buffer of a DOS PC: the modifiers, the
 // lock keys, Pause and Print Screen.
 bool producesNoKeystroke(SDL_Scancode code) {
     switch (code) {
@@ -135,8 +135,8 @@ std::string noDisplayMessage(const std::string& reason) {
     if (const char* x11 = SDL_getenv("DISPLAY"); x11 && *x11)
         named = "the display '" + std::string(x11) + "'";
     if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland)
-        named += (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland +
-                 "'";
+        named +=
+            (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland + "'";
     if (named.empty()) return "no display to open a window on (DISPLAY is not set: " + reason + ")";
     return "cannot open " + named + " (" + reason + ")";
 }
@@ -374,7 +374,21 @@ void SdlPlatform::openWindow() {
 // The window, centred, at the size and in the place asked for; withGl: one OpenGL draws in.
 bool SdlPlatform::createWindow(bool withGl) {
     const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
-    const int scale = settings.scale > 0 ? settings.scale : 3;
+    int scale = settings.scale > 0 ? settings.scale : 3;
+    // The largest whole multiple up to the one asked for that fits the display's usable area
+    // (without its panels and docks); the window opens on the first display, centred.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const int fitting =
+            std::max(1, std::min({scale, usable.w / kScreenWidth, usable.h / pictureHeight}));
+        if (fitting < scale && settings.scale > 0 && !settings.fullscreen)
+            std::fprintf(stderr,
+                         "texspin: a window of %dx%d does not fit the display (%dx%d usable): "
+                         "it opens at %dx%d\n",
+                         scale * kScreenWidth, scale * pictureHeight, usable.w, usable.h,
+                         fitting * kScreenWidth, fitting * pictureHeight);
+        scale = fitting;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (withGl) {
@@ -506,7 +520,7 @@ void SdlPlatform::draw() {
     // In device pixels: more than the window's size on a display that scales windows up.
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
-    drawGpuPicture(gpu, layoutPicture(settings.scaler, pictureHeight, width, height), width,
-                   height);
+    drawGpuPicture(gpu, settings.look, layoutPicture(settings.scaler, pictureHeight, width, height),
+                   width, height);
     SDL_GL_SwapWindow(window);
 }

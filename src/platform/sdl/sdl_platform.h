@@ -26,6 +26,7 @@ struct SdlWindowSettings {
     bool squarePixels = false;
     std::optional<int> fps; // passes per second; 0 runs unpaced; none: kDefaultFps
     Scaler scaler = Scaler::sharp;
+    Look look = Look::sharp; // the graphics renderer's; may change while the window is open
     VideoPath video = VideoPath::automatic;
     bool verbose = false;                // one line on stderr: which path draws the window, and why
     const uint8_t* iconPixels = nullptr; // the window's icon, iconSize x iconSize RGBA

@@ -67,6 +67,7 @@ TerminalMode chooseTerminalMode(const TerminalEnvironment& environment,
     return TerminalMode::color16;
 }
 
+<<<<<<< HEAD
 namespace {
 constexpr struct {
     const char* name;
@@ -89,3 +90,5 @@ const char* terminalModeName(TerminalMode mode) {
         if (mode == m.mode) return m.name;
     return "16";
 }
+=======
+>>>>>>> main
