@@ -15,7 +15,8 @@
 // per output row one look-up per source pixel and one per output pixel, plus the blend of the
 // few columns between two source columns of different colours.
 
-// Where the channels go in a 32-bit output pixel, and the bits every pixel has set (alpha).
+// Where the channels go in a 32-bit output pixel (shifts of 0, 8, 16 or 24), and the bits
+// every pixel has set (alpha).
 struct CrtPixelFormat {
     int redShift = 16, greenShift = 8, blueShift = 0;
     uint32_t opaque = 0xFF000000u;
@@ -31,10 +32,10 @@ struct CrtPicture {
     // blend two with their weights.
     std::vector<uint32_t> columnPixel;
     struct Blend {
-        int32_t column;  // of the picture
-        int32_t first;   // source column + 1 (0: black before the frame)
-        int32_t weight;  // of first + 1, 1..255
-        int32_t stripe;  // the mask's
+        int32_t column; // of the picture
+        int32_t first;  // source column + 1 (0: black before the frame)
+        int32_t stripe; // the mask's
+        float keep, take; // the shares of first and first + 1: (256 - weight) / 256, weight / 256
     };
     std::vector<Blend> blends;
     // The picture's rows: the source row and the kind of band row (an index into profiles).
@@ -46,9 +47,14 @@ struct CrtPicture {
     // entry's light per channel, and profiles x stripes x 257 of its pixel.
     std::array<uint8_t, 768> rgb{};
     bool coloursMade = false;
-    std::vector<uint32_t> entryLight;
+    // An entry's light is kept in the order of the pixel's bytes (lowest first; a byte no
+    // channel goes to has none), as are the mask's factors of each stripe.
+    std::vector<float> entryLight;
     std::vector<uint32_t> entryPixel;
+    int channelOfByte[4] = {-1, -1, -1, -1};
+    float maskOfByte[3][4]{}; // over 256 x the full light: the blend's scale
     std::vector<uint32_t> rowPixels; // stripes x (kSourceWidth + 2): one row's
+    std::vector<uint32_t> line;      // one output row
 };
 
 // Makes the tables for an output of width x height pixels with the picture in picture (any
