@@ -49,12 +49,13 @@ bench-record:
 	bench/record_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
 
 # Processor time per shown frame in a window (Xvfb): the processor's path against the
-# renderer's, each scaler, 960 x 720 and 1920 x 1080; then the scaler against memcpy.
+# renderer's, each scaler, 960 x 720 and 1920 x 1080; the frames each shows a second; then the
+# scaler against memcpy.
 .PHONY: bench-window
 bench-window:
 	@scripts/install-deps.sh run test
 	@$(MAKE) --no-print-directory build
-	bench/window_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
+	bench/window_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx 4 $(BUILD_DIR)/tests/screen_check
 	@$(BUILD_DIR)/bench/texspin_bench | sed -n '/^Window picture/,/^$$/p'
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.

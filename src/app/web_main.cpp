@@ -80,7 +80,7 @@ void start(WebApp& a) {
     } else if (a.explore) {
         a.config.seed = a.params.seed;
         a.session = std::make_unique<ExploreSession>(); // fresh, off the small stack
-        const int32_t rate = a.params.fps > 0 ? a.params.fps : 70;
+        const int32_t rate = a.params.fps > 0 ? a.params.fps : kDefaultFps;
         err << textureWarning(a.textureFile, {a.textureFile}, "running without it");
         startExplore(a.platform, *a.session, a.config, rate);
         a.platform.takeKeys(true);

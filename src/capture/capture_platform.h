@@ -12,7 +12,7 @@
 struct CaptureKeySettings {
     std::string dir = "capture";
     RecordFormat format = RecordFormat::mkv;
-    int fps = 70;
+    int fps = kDefaultFps;
     std::ostream* err = nullptr;
 };
 
@@ -36,9 +36,9 @@ struct CapturePlatform final : ForwardingPlatform {
     Palette palette{};
     BackBuffer shown{}; // the frame presented last, for the screenshot
     uint64_t presented = 0;
-    RecordingPtr record;      // --record FILE
-    std::string recordError;  // why it failed: the loop then ends
-    RecordingPtr hotkey;      // started and stopped by the recording key; a failure only stops it
+    RecordingPtr record;     // --record FILE
+    std::string recordError; // why it failed: the loop then ends
+    RecordingPtr hotkey;     // started and stopped by the recording key; a failure only stops it
 };
 
 // Finishes the --record file; false, with the reason in recordError, if that fails.

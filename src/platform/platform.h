@@ -49,6 +49,9 @@ inline constexpr int32_t kDragUnitsPerPixel = 256;
 inline constexpr uint8_t kModeGraphics = 0x13; // 320 x 200, 256 colours
 inline constexpr uint8_t kModeText = 0x03;     // 80 x 25 colour text
 
+// The demo's frames a second where nothing else is asked for: the refresh rate of mode 13h.
+inline constexpr int kDefaultFps = 70;
+
 // What the frame loop needs from the machine it runs on: a 320 x 200 display of palette
 // indices, its colour table, the keyboard and a clock. Each backend implements all of it.
 //

@@ -135,8 +135,8 @@ std::string noDisplayMessage(const std::string& reason) {
     if (const char* x11 = SDL_getenv("DISPLAY"); x11 && *x11)
         named = "the display '" + std::string(x11) + "'";
     if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland)
-        named += (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland +
-                 "'";
+        named +=
+            (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland + "'";
     if (named.empty()) return "no display to open a window on (DISPLAY is not set: " + reason + ")";
     return "cannot open " + named + " (" + reason + ")";
 }
@@ -408,7 +408,7 @@ void SdlPlatform::choosePath() {
     pathChosen = true;
     std::string why;
     if (settings.video == VideoPath::automatic) {
-        const VideoProbe probe = probeVideo();
+        const VideoProbe probe = settings.probe ? *settings.probe : probeVideo();
         cpuPath = probe.cpu;
         why = probe.why;
     } else {
@@ -506,7 +506,7 @@ void SdlPlatform::draw() {
     // In device pixels: more than the window's size on a display that scales windows up.
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
-    drawGpuPicture(gpu, layoutPicture(settings.scaler, pictureHeight, width, height), width,
-                   height);
+    drawGpuPicture(gpu, settings.look, layoutPicture(settings.scaler, pictureHeight, width, height),
+                   width, height);
     SDL_GL_SwapWindow(window);
 }

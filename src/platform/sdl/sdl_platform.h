@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/sdl/gl_context.h"
 #include "platform/sdl/surface_present.h"
+#include "platform/sdl/video_probe.h"
 #include "platform/video_path.h"
 
 struct SDL_Window;
@@ -25,10 +26,14 @@ struct SdlWindowSettings {
     bool squarePixels = false;
     std::optional<int> fps; // passes per second; 0 runs unpaced; none: kDefaultFps
     Scaler scaler = Scaler::sharp;
+    Look look = Look::sharp; // the graphics renderer's; may change while the window is open
     VideoPath video = VideoPath::automatic;
     bool verbose = false;                // one line on stderr: which path draws the window, and why
     const uint8_t* iconPixels = nullptr; // the window's icon, iconSize x iconSize RGBA
     int iconSize = 0;
+    // The automatic path's probe when it was made before SDL's video started
+    // (platform/sdl/video_probe_apart.h); none: made in this process.
+    std::optional<VideoProbe> probe;
 };
 
 // Starts SDL's video on a display a person can see. False when there is none, with error

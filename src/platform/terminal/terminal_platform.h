@@ -7,9 +7,9 @@
 
 #include "platform/pacing.h"
 #include "platform/platform.h"
-#include "platform/terminal/terminal_input.h"
-#include "platform/terminal/terminal_picture.h"
-#include "platform/terminal/terminal_query.h"
+#include "platform/terminal/encoder.h"
+#include "platform/terminal/input.h"
+#include "platform/terminal/query.h"
 #include "platform/terminal/tty.h"
 
 struct TerminalSettings {

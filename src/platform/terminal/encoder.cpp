@@ -1,7 +1,8 @@
-#include <array>
+#include "platform/terminal/encoder.h"
 
-#include "platform/terminal/terminal_internal.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/cells.h"
+#include "platform/terminal/kitty.h"
+#include "platform/terminal/sixel.h"
 
 void resetTerminalEncoder(TerminalEncoder& encoder, TerminalMode mode,
                           const TerminalLayout& layout) {
@@ -48,22 +49,4 @@ void encodeTerminalFrame(TerminalEncoder& encoder, const BackBuffer& frame, cons
         break;
     }
     encoder.repaint = false;
-}
-
-void appendDecimal(std::string& out, uint32_t v) {
-    std::array<char, 10> digits{};
-    std::size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) out += digits[--n];
-}
-
-void appendCursorTo(std::string& out, int row, int column) {
-    out += "\x1b[";
-    appendDecimal(out, static_cast<uint32_t>(row + 1));
-    out += ';';
-    appendDecimal(out, static_cast<uint32_t>(column + 1));
-    out += 'H';
 }

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminal_input.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/input.h"
+#include "platform/terminal/mode.h"
 
 // What the environment says of the terminal. It is not the whole truth: COLORTERM is not
 // forwarded by ssh, and TERM=xterm-256color is set by terminals with and without sixel.
@@ -34,6 +34,3 @@ bool askKittyQuery(const TerminalEnvironment& environment);
 TerminalMode chooseTerminalMode(const TerminalEnvironment& environment,
                                 const TerminalAnswers& answers);
 
-// "kitty", "sixel", "truecolor", "256", "16"; none for anything else ("auto" included).
-std::optional<TerminalMode> terminalModeNamed(std::string_view name);
-const char* terminalModeName(TerminalMode mode);

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/input.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -73,6 +73,13 @@ void startEscape(TerminalInput& input, int64_t nowMs) {
     input.startedMs = nowMs;
 }
 
+// Control strings hold backspace to carriage return (0x08-0x0d) and the printable bytes; any
+// other control character is not part of one.
+bool breaksString(uint8_t byte) {
+    return byte < 0x08 || (byte > 0x0d && byte < 0x20 && byte != 0x1b && byte != 0x18 &&
+                           byte != 0x1a);
+}
+
 void append(TerminalInput& input, uint8_t byte) {
     if (input.sequence.size() < kMaxSequence) input.sequence.push_back(static_cast<char>(byte));
 }
@@ -124,6 +131,9 @@ void feedByte(TerminalInput& input, uint8_t byte, int64_t nowMs) {
             finishString(input);
         } else if (byte == 0x18 || byte == 0x1a) { // cancelled
             input.state = State::ground;
+        } else if (breaksString(byte)) { // the string broke off; the byte is a key of its own
+            input.state = State::ground;
+            feedByte(input, byte, nowMs);
         } else {
             append(input, byte);
         }
@@ -143,17 +153,20 @@ void feedByte(TerminalInput& input, uint8_t byte, int64_t nowMs) {
 } // namespace
 
 void feedTerminalInput(TerminalInput& input, const uint8_t* bytes, std::size_t n, int64_t nowMs) {
+    if (n == 0) return;
+    settleTerminalInput(input, nowMs);
     for (std::size_t k = 0; k < n; ++k) feedByte(input, bytes[k], nowMs);
+    input.lastByteMs = nowMs;
 }
 
 void settleTerminalInput(TerminalInput& input, int64_t nowMs) {
     using State = TerminalInput::State;
-    const int64_t waited = nowMs - input.startedMs;
+    const int64_t waited = nowMs - input.lastByteMs;
     if (input.state == State::escape && waited >= kLoneEscapeMs) {
         input.keystroke = true;
         input.state = State::ground;
-    } else if ((input.state == State::string || input.state == State::stringEscape) &&
-               waited >= kStringLimitMs) {
+    } else if (input.state != State::ground && input.state != State::escape &&
+               waited >= kPartialLimitMs) {
         input.state = State::ground;
     }
 }

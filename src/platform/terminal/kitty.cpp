@@ -1,3 +1,5 @@
+#include "platform/terminal/kitty.h"
+
 #include <zlib.h>
 
 #include <array>
@@ -6,7 +8,7 @@
 #include <vector>
 
 #include "frame/colours.h"
-#include "platform/terminal/terminal_internal.h"
+#include "platform/terminal/escape_text.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
+#include "platform/terminal/cells.h"
+
 #include <cstddef>
 #include <vector>
 
-#include "platform/terminal/terminal_colours.h"
-#include "platform/terminal/terminal_internal.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/escape_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_query.h"
+#include "platform/terminal/query.h"
 
 #include <cstdlib>
 
@@ -52,27 +52,3 @@ TerminalMode chooseTerminalMode(const TerminalEnvironment& environment,
     return TerminalMode::color16;
 }
 
-std::optional<TerminalMode> terminalModeNamed(std::string_view name) {
-    if (name == "kitty") return TerminalMode::kitty;
-    if (name == "sixel") return TerminalMode::sixel;
-    if (name == "truecolor") return TerminalMode::truecolor;
-    if (name == "256") return TerminalMode::color256;
-    if (name == "16") return TerminalMode::color16;
-    return std::nullopt;
-}
-
-const char* terminalModeName(TerminalMode mode) {
-    switch (mode) {
-    case TerminalMode::kitty:
-        return "kitty";
-    case TerminalMode::sixel:
-        return "sixel";
-    case TerminalMode::truecolor:
-        return "truecolor";
-    case TerminalMode::color256:
-        return "256";
-    case TerminalMode::color16:
-        return "16";
-    }
-    return "16";
-}
