@@ -27,6 +27,7 @@ CaptureKeySettings captureKeySettings(const Options& options) {
     keys.format = options.recordFormat;
     keys.fps = recordingFps(options);
     keys.err = &std::cerr;
+    keys.look = options.look;
     return keys;
 }
 

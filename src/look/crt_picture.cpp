@@ -1,6 +1,7 @@
 #include "look/crt_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "frame/colours.h"
 #include "look/crt_model.h"
 
 namespace {
@@ -175,50 +177,123 @@ void prepareCrtPicture(CrtPicture& p, int width, int height, crt::Rect picture,
     p.rowPixels.resize(static_cast<std::size_t>(p.stripes) * kRowEntries);
 }
 
+namespace {
+
+// Output row y of the picture into p.line, bars and all.
+void makeRow(CrtPicture& p, const uint8_t* frame, int py) {
+    const crt::Rect& r = p.picture;
+    const std::size_t stripes = static_cast<std::size_t>(p.stripes);
+    uint32_t* out = p.line.data() + r.x;
+    const std::size_t profile = p.rowProfile[std::size_t(py)];
+    const uint8_t* source = frame + std::size_t(p.rowSource[std::size_t(py)]) * crt::kSourceWidth;
+    // The row's pixels for each source pixel and stripe, black at both ends.
+    for (std::size_t s = 0; s < stripes; ++s) {
+        const uint32_t* entries = p.entryPixel.data() + (profile * stripes + s) * kEntries;
+        uint32_t* row = p.rowPixels.data() + s * kRowEntries;
+        row[0] = row[kRowEntries - 1] = entries[kBlack];
+        for (int x = 0; x < crt::kSourceWidth; ++x) row[x + 1] = entries[source[x]];
+    }
+    const uint32_t* row = p.rowPixels.data();
+    const uint32_t* index = p.columnPixel.data();
+    for (int x = 0; x < r.width; ++x) out[x] = row[index[x]];
+    // The columns between two source columns: their light blended where the colours differ.
+    const float* lights = p.entryLight.data() + profile * kEntries * 4;
+    uint16_t entries[kRowEntries]; // as in the row's pixels: black, the row, black
+    entries[0] = entries[kRowEntries - 1] = kBlack;
+    std::copy(source, source + crt::kSourceWidth, entries + 1);
+    for (const CrtPicture::Blend& b : p.blends) {
+        const int ea = entries[b.first], eb = entries[b.first + 1];
+        if (ea == eb) continue; // the row's pixel, as written
+        out[b.column] = blendPixel(lights + std::size_t(ea) * 4, lights + std::size_t(eb) * 4,
+                                   b.keep, b.take, p.maskOfByte[b.stripe], p.format.opaque);
+    }
+}
+
+void startDrawing(CrtPicture& p, const uint8_t* rgb) {
+    if (!p.coloursMade || !std::equal(p.rgb.begin(), p.rgb.end(), rgb)) makeColours(p, rgb);
+    if (p.line.size() != static_cast<std::size_t>(p.width))
+        p.line.assign(static_cast<std::size_t>(p.width), p.format.opaque);
+}
+
+void rememberDrawing(CrtPicture& p, const uint8_t* frame, const uint8_t* pixels,
+                     std::ptrdiff_t pitch) {
+    p.drawn = true;
+    p.drawnPixels = pixels;
+    p.drawnPitch = pitch;
+    p.drawnRgb = p.rgb;
+    p.drawnFrame.assign(frame, frame + crt::kSourceWidth * crt::kSourceHeight);
+}
+
+} // namespace
+
 void drawCrtPicture(CrtPicture& p, const uint8_t* frame, const uint8_t* rgb, uint8_t* pixels,
                     std::ptrdiff_t pitch) {
     if (p.width <= 0) return;
-    if (!p.coloursMade || !std::equal(p.rgb.begin(), p.rgb.end(), rgb)) makeColours(p, rgb);
+    startDrawing(p, rgb);
     const crt::Rect& r = p.picture;
-    const uint32_t black = p.format.opaque;
-    const std::size_t stripes = static_cast<std::size_t>(p.stripes);
-    // Each row is made in line, bars and all, and then written out in one go.
-    p.line.assign(static_cast<std::size_t>(p.width), black);
+    // Each row is made in line and then streamed out past the caches in one go.
     for (int y = 0; y < p.height; ++y) {
         auto* target = reinterpret_cast<uint32_t*>(pixels + y * pitch);
         const int py = y - r.y;
         if (py < 0 || py >= r.height) {
-            streamFill(target, black, p.width);
+            streamFill(target, p.format.opaque, p.width);
             continue;
         }
-        uint32_t* out = p.line.data() + r.x;
-        const std::size_t profile = p.rowProfile[std::size_t(py)];
-        const uint8_t* source = frame + std::size_t(p.rowSource[std::size_t(py)]) * crt::kSourceWidth;
-        // The row's pixels for each source pixel and stripe, black at both ends.
-        for (std::size_t s = 0; s < stripes; ++s) {
-            const uint32_t* entries = p.entryPixel.data() + (profile * stripes + s) * kEntries;
-            uint32_t* row = p.rowPixels.data() + s * kRowEntries;
-            row[0] = row[kRowEntries - 1] = entries[kBlack];
-            for (int x = 0; x < crt::kSourceWidth; ++x) row[x + 1] = entries[source[x]];
-        }
-        const uint32_t* row = p.rowPixels.data();
-        const uint32_t* index = p.columnPixel.data();
-        for (int x = 0; x < r.width; ++x) out[x] = row[index[x]];
-        // The columns between two source columns: their light blended where the colours
-        // differ.
-        const float* lights = p.entryLight.data() + profile * kEntries * 4;
-        uint16_t entries[kRowEntries]; // as in the row's pixels: black, the row, black
-        entries[0] = entries[kRowEntries - 1] = kBlack;
-        std::copy(source, source + crt::kSourceWidth, entries + 1);
-        for (const CrtPicture::Blend& b : p.blends) {
-            const int ea = entries[b.first], eb = entries[b.first + 1];
-            if (ea == eb) continue; // the row's pixel, as written
-            out[b.column] = blendPixel(lights + std::size_t(ea) * 4, lights + std::size_t(eb) * 4,
-                                       b.keep, b.take, p.maskOfByte[b.stripe], p.format.opaque);
-        }
+        makeRow(p, frame, py);
         streamRow(target, p.line.data(), p.width);
     }
 #if defined(__SSE2__)
     _mm_sfence(); // the streamed pixels are all in memory before the picture is shown
 #endif
+    rememberDrawing(p, frame, pixels, pitch);
+}
+
+crt::Rect drawCrtPictureChanges(CrtPicture& p, const uint8_t* frame, const uint8_t* rgb,
+                                uint8_t* pixels, std::ptrdiff_t pitch) {
+    if (p.width <= 0) return {};
+    if (!p.drawn || p.drawnPixels != pixels || p.drawnPitch != pitch ||
+        !std::equal(p.drawnRgb.begin(), p.drawnRgb.end(), rgb)) {
+        drawCrtPicture(p, frame, rgb, pixels, pitch);
+        return {0, 0, p.width, p.height};
+    }
+    startDrawing(p, rgb);
+    bool changed[crt::kSourceHeight];
+    for (int y = 0; y < crt::kSourceHeight; ++y) {
+        const std::size_t at = std::size_t(y) * crt::kSourceWidth;
+        changed[y] = std::memcmp(frame + at, p.drawnFrame.data() + at, crt::kSourceWidth) != 0;
+    }
+    const crt::Rect& r = p.picture;
+    int top = r.height, bottom = -1;
+    for (int py = 0; py < r.height; ++py) {
+        if (!changed[p.rowSource[std::size_t(py)]]) continue;
+        top = std::min(top, py);
+        bottom = py;
+        makeRow(p, frame, py);
+        // Plain stores: the display server has just read these pixels, and the next frame's
+        // writes find them in the caches.
+        std::memcpy(pixels + (r.y + py) * pitch + std::ptrdiff_t(r.x) * 4,
+                    p.line.data() + r.x, std::size_t(r.width) * 4);
+    }
+    p.drawnFrame.assign(frame, frame + crt::kSourceWidth * crt::kSourceHeight);
+    if (bottom < 0) return {};
+    return {r.x, r.y + top, r.width, bottom - top + 1};
+}
+
+std::array<uint8_t, 768> lookColours(const std::array<uint8_t, 768>& palette) {
+    std::array<uint8_t, 768> rgb{};
+    for (std::size_t k = 0; k < rgb.size(); ++k) rgb[k] = expand6To8(palette[k] & 63);
+    return rgb;
+}
+
+void drawCrtRgba(CrtPicture& crt, const uint8_t* frame, const std::array<uint8_t, 768>& palette,
+                 int width, int height, std::vector<uint8_t>& rgba) {
+    // Red in the lowest byte: in memory on a little-endian machine the bytes go red, green,
+    // blue, alpha; on a big-endian one the shifts say the same from the other end.
+    const bool little = std::endian::native == std::endian::little;
+    const CrtPixelFormat format{little ? 0 : 24, little ? 8 : 16, little ? 16 : 8,
+                                little ? 0xFF000000u : 0x000000FFu};
+    if (crt.width != width || crt.height != height || crt.format.redShift != format.redShift)
+        prepareCrtPicture(crt, width, height, {0, 0, width, height}, format);
+    rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    drawCrtPicture(crt, frame, lookColours(palette).data(), rgba.data(), std::ptrdiff_t{width} * 4);
 }

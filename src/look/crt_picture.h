@@ -55,6 +55,12 @@ struct CrtPicture {
     float maskOfByte[3][4]{}; // over 256 x the full light: the blend's scale
     std::vector<uint32_t> rowPixels; // stripes x (kSourceWidth + 2): one row's
     std::vector<uint32_t> line;      // one output row
+    // What the output was last drawn from, and where.
+    bool drawn = false;
+    const uint8_t* drawnPixels = nullptr;
+    std::ptrdiff_t drawnPitch = 0;
+    std::array<uint8_t, 768> drawnRgb{};
+    std::vector<uint8_t> drawnFrame;
 };
 
 // Makes the tables for an output of width x height pixels with the picture in picture (any
@@ -62,8 +68,24 @@ struct CrtPicture {
 void prepareCrtPicture(CrtPicture& crt, int width, int height, crt::Rect picture,
                        CrtPixelFormat format);
 
+// The colour table's 6-bit components as the 8-bit values the look is drawn from.
+std::array<uint8_t, 768> lookColours(const std::array<uint8_t, 768>& palette);
+
+// The frame (palette indices) in palette's colours (6-bit components) filling a picture of
+// width x height pixels, into rgba: 4 bytes a pixel, red, green, blue and alpha (255), rows
+// one after the other. crt holds the tables, kept for the next frame of the same size.
+void drawCrtRgba(CrtPicture& crt, const uint8_t* frame, const std::array<uint8_t, 768>& palette,
+                 int width, int height, std::vector<uint8_t>& rgba);
+
 // Draws frame (320 x 200 palette indices) in the colours rgb (256 entries of red, green and
 // blue bytes) into the output, 4 bytes a pixel, rows pitch bytes apart: the picture where it
 // goes, black around it.
 void drawCrtPicture(CrtPicture& crt, const uint8_t* frame, const uint8_t* rgb, uint8_t* pixels,
                     std::ptrdiff_t pitch);
+
+// The same picture as drawCrtPicture, for an output that still holds, untouched, what the last
+// drawing with these tables wrote into it: only the rows showing source rows that changed
+// since are written again. Everything is where the pixels, the pitch or the colours are not
+// those of the last drawing. Gives the rectangle written (none: nothing changed).
+crt::Rect drawCrtPictureChanges(CrtPicture& crt, const uint8_t* frame, const uint8_t* rgb,
+                                uint8_t* pixels, std::ptrdiff_t pitch);
