@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 # it enters and leaves.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench sanitize fuzz format clean install package web web-test-deps
+.PHONY: all deps configure build run test check bench sanitize fuzz format clean install package web web-test-deps
 
 all: build
 
@@ -21,10 +21,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The demo reads s_brivel.pcx from the current directory, like the original: it runs in
+# The demo reads s_brivel.pcx from the current directory, as the DOS version does: it runs in
 # $(BUILD_DIR)/run/ beside a copy of the texture, so that its screenshots and recordings
 # (capture/) stay out of the source tree.
-run: build
+# Only the program is built for it, not the tests and benchmarks.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target texspin
 	@mkdir -p $(BUILD_DIR)/run
 	@cp -p assets/s_brivel.pcx $(BUILD_DIR)/run/s_brivel.pcx
 	cd $(BUILD_DIR)/run && $(abspath $(BUILD_DIR))/texspin $(ARGS)
@@ -34,6 +36,13 @@ test:
 	@scripts/install-deps.sh run test web package dos
 	@$(MAKE) --no-print-directory build web web-test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The unit tests alone (ctest's label unit: the GoogleTest suite), in seconds; no window,
+# terminal, browser or recording test.
+check:
+	@scripts/install-deps.sh run test
+	@$(MAKE) --no-print-directory build
+	cd $(BUILD_DIR) && ctest -L unit --output-on-failure --no-tests=error -j $(JOBS)
 
 # Frame timings (Google Benchmark).
 bench:

@@ -7,7 +7,8 @@
 #include "frame/buffers.h"
 #include "look/look.h"
 
-// The keys explore mode answers to; every other key is none of them.
+// The keys a backend reports: those explore mode answers to, and the capture keys; every other
+// key is none of them.
 enum class InputKey : uint8_t {
     none,
     pause,   // Space

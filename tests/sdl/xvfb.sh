@@ -118,14 +118,19 @@ expect_exit() {
     [ "$status" -eq "$expected" ] || fail "exit status $status after $what, not $expected"
 }
 
-# Waits for a file that is not empty, half a minute at most (a safety net for a loaded
-# machine); status 1 when it does not come.
-wait_for() {
+# Runs the command given until it succeeds, half a minute at most (a safety net for a loaded
+# machine); status 1 when it never does.
+wait_until() {
     for _ in $(seq 600); do
-        [ -s "$1" ] && return 0
+        "$@" && return 0
         sleep 0.05
     done
     return 1
+}
+
+# Waits for a file that is not empty, as wait_until does.
+wait_for() {
+    wait_until test -s "$1"
 }
 
 # A screenshot of the window into FILE (a PPM); status 1 when it cannot be taken, as when the

@@ -2,8 +2,9 @@
 // driver.mjs drives each the same way): the page opened from file:// and from a static server
 // on 127.0.0.1 shows what the native program draws, pixel for pixel, runs at 70 passes a
 // second on the page's own clock, ends on a keystroke (and on a tap) and not on the browser's
-// keys, loads dropped and picked textures through the same loader, and logs nothing on the
-// console. In Chromium it also takes the README's picture of the page.
+// keys, offers a screenshot on the capture key, loads dropped and picked textures through the
+// same loader, and logs nothing on the console. In Chromium it also takes the README's picture
+// of the page.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
@@ -154,6 +155,35 @@ for (const [originName, originUrl] of Object.entries(origins)) {
       await until(page, () => window.texspin.passes() > 3, null, 'passes after run again');
       assert.equal(await endedShown(page), false);
       assert.ok(!isBlack(await canvasFrame(page)), 'the picture is back');
+      await closePage(opened);
+    });
+
+    test('the capture keys: Ctrl+F5 offers the frame as a download, Ctrl+F7 says the page does not record', async () => {
+      const opened = await openPage(`${originUrl}?seed=7`);
+      const { page } = opened;
+      // The download is kept instead of made: its name and its picture's size.
+      await page.evaluate(() => {
+        window.downloads = [];
+        HTMLAnchorElement.prototype.click = function () {
+          window.downloads.push([this.download, this.href]);
+        };
+      });
+      await until(page, () => window.texspin.passes() > 5, null, 'passes');
+      await page.press('Control+F5');
+      await until(page, () => window.downloads.length === 1, null, 'the screenshot');
+      const [name, size] = await page.evaluate(async () => {
+        const [download, href] = window.downloads[0];
+        const picture = await createImageBitmap(await (await fetch(href)).blob());
+        return [download, [picture.width, picture.height]];
+      });
+      assert.equal(name, 'texspin0001.png');
+      assert.deepEqual(size, [1600, 1200]);
+      await page.press('Control+F7');
+      await until(page, () => /cannot record/.test(document.getElementById('message').textContent),
+                  null, 'the line about recording');
+      const before = await passes(page);
+      await until(page, (n) => window.texspin.passes() > n + 5, before, 'passes after the keys');
+      assert.equal(await endedShown(page), false);
       await closePage(opened);
     });
 
