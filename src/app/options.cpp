@@ -107,17 +107,6 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     addChoiceOption(table, "--record-format", kShown, o.recordFormat,
                     choicesNamed<RecordFormat>(kRecordFormatNames),
                     "what Ctrl+F7 records: mkv, mp4, gif, apng", "F");
-<<<<<<< HEAD
-    addChoiceOption(
-        table, "--scaler", o.scaler,
-        {{"sharp", Scaler::sharp}, {"nearest", Scaler::nearest}, {"integer", Scaler::integer}},
-        "sharp (default), nearest or integer");
-    addChoiceOption(
-        table, "--video", o.video,
-        {{"auto", VideoPath::automatic}, {"gpu", VideoPath::gpu}, {"cpu", VideoPath::cpu}},
-        "who scales the window: auto (default), gpu (the renderer) or cpu", "PATH");
-    addFlagOption(table, "--verbose", o.verbose, "say on stderr how the window or terminal is drawn");
-=======
     addChoiceOption(table, "--scaler", kWindow, o.scaler, choicesNamed<Scaler>(kScalerNames),
                     "sharp (default), nearest or integer");
     addChoiceOption(table, "--look", kLoop, o.look, choicesNamed<Look>(kLookNames),
@@ -125,8 +114,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                     "LOOK");
     addChoiceOption(table, "--video", kWindow, o.video, choicesNamed<VideoPath>(kVideoPathNames),
                     "who scales the window: auto (default), gpu (the renderer) or cpu", "PATH");
-    addFlagOption(table, "--verbose", kWindow, o.verbose, "say on stderr how the window is drawn");
->>>>>>> main
+    addFlagOption(table, "--verbose", kShownModes, o.verbose,
+                  "say on stderr how the window or terminal is drawn");
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';

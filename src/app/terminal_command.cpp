@@ -14,10 +14,7 @@
 #include "capture/capture_platform.h"
 #include "driver/frame_loop.h"
 #include "platform/stop_signals.h"
-<<<<<<< HEAD
 #include "platform/terminal/query.h"
-=======
->>>>>>> main
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_platform.h"
 
@@ -25,7 +22,6 @@ bool atTerminal() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-<<<<<<< HEAD
 namespace {
 
 // Why an image mode asked for cannot be drawn through the multiplexer the program runs in,
@@ -42,14 +38,6 @@ std::string imageModeRefusal(std::optional<TerminalMode> mode) {
 
 } // namespace
 
-int runTerminal(const Options& options, RecordingPtr record) {
-    TerminalSettings settings;
-    settings.mode = terminalModeNamed(options.terminalMode);
-    if (const std::string refusal = imageModeRefusal(settings.mode); !refusal.empty()) {
-        std::cerr << "texspin: " << refusal << '\n';
-        return 2;
-    }
-=======
 int runTerminal(const Options& options) {
     RecordingPtr record;
     if (!openRecordOption(options, record)) return 2;
@@ -63,7 +51,10 @@ int runInTerminal(const Options& options, RecordingPtr record) {
     }
     TerminalSettings settings;
     settings.mode = options.terminalMode;
->>>>>>> main
+    if (const std::string refusal = imageModeRefusal(settings.mode); !refusal.empty()) {
+        std::cerr << "texspin: " << refusal << '\n';
+        return 2;
+    }
     settings.fps = options.fps;
     int status = 0;
     bool hungUp = false; // the terminal itself is gone, not only sent SIGHUP

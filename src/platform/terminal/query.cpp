@@ -67,28 +67,8 @@ TerminalMode chooseTerminalMode(const TerminalEnvironment& environment,
     return TerminalMode::color16;
 }
 
-<<<<<<< HEAD
-namespace {
-constexpr struct {
-    const char* name;
-    TerminalMode mode;
-} kModeNames[] = {
-    {"kitty", TerminalMode::kitty},        {"sixel", TerminalMode::sixel},
-    {"truecolor", TerminalMode::truecolor}, {"256", TerminalMode::color256},
-    {"16", TerminalMode::color16},
-};
-} // namespace
-
-std::optional<TerminalMode> terminalModeNamed(std::string_view name) {
-    for (const auto& m : kModeNames)
-        if (name == m.name) return m.mode;
-    return std::nullopt;
-}
-
 const char* terminalModeName(TerminalMode mode) {
-    for (const auto& m : kModeNames)
-        if (mode == m.mode) return m.name;
+    for (const auto& [name, named] : kTerminalModeNames)
+        if (mode == named) return name.data();
     return "16";
 }
-=======
->>>>>>> main

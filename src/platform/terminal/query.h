@@ -56,9 +56,5 @@ inline constexpr const char* kKittyUploadEnd = "\x1b_Gm=0,q=2;\x1b\\";
 TerminalMode chooseTerminalMode(const TerminalEnvironment& environment,
                                 const TerminalAnswers& answers);
 
-<<<<<<< HEAD
-// "kitty", "sixel", "truecolor", "256", "16"; none for anything else ("auto" included).
-std::optional<TerminalMode> terminalModeNamed(std::string_view name);
+// "kitty", "sixel", "truecolor", "256", "16".
 const char* terminalModeName(TerminalMode mode);
-=======
->>>>>>> main
