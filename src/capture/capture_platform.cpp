@@ -94,7 +94,8 @@ void toggleHotkeyRecording(CapturePlatform& platform) {
         err << "texspin: cannot record: " << error << '\n';
         return;
     }
-    platform.hotkey = openRecording(path, platform.keys.format, platform.keys.fps, error);
+    platform.hotkey =
+        openRecording(path, platform.keys.format, platform.keys.fps, error, platform.look);
     if (platform.hotkey)
         err << "texspin: recording to " << path << " (the same key stops it)\n";
     else
