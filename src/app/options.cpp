@@ -111,7 +111,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                     "sharp (default), nearest or integer");
     addChoiceOption(table, "--video", kWindow, o.video, choicesNamed<VideoPath>(kVideoPathNames),
                     "who scales the window: auto (default), gpu (the renderer) or cpu", "PATH");
-    addFlagOption(table, "--verbose", kWindow, o.verbose, "say on stderr how the window is drawn");
+    addFlagOption(table, "--verbose", kShownModes, o.verbose,
+                  "say on stderr how the window or terminal is drawn");
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';
