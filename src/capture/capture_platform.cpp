@@ -35,7 +35,7 @@ void CapturePlatform::setPalette(const Palette& newPalette) {
 
 void CapturePlatform::presentFrame(const BackBuffer& frame) {
     inner.presentFrame(frame);
-    shown = frame;
+    if (keys.err) shown = frame; // only where the keys do something
     ++presented;
     if (record && !recordFrame(*record, frame, palette, recordError)) record.reset();
     std::string failure;
