@@ -26,6 +26,9 @@ EM_JS(void, jsShowStatus, (const char* text), {
 EM_JS(void, jsShowEnded, (int ended), {
     Module.texspinPage.showEnded(ended !== 0);
 });
+EM_JS(void, jsToggleLook, (), {
+    Module.texspinPage.toggleLook();
+});
 EM_JS(void, jsSaveScreenshot, (int number), {
     var shown = document.createElement('canvas');
     shown.width = 1600;
@@ -341,6 +344,10 @@ void pageShowEnded(bool ended) {
 
 void pageSaveScreenshot(int number) {
     jsSaveScreenshot(number);
+}
+
+void pageToggleLook() {
+    jsToggleLook();
 }
 
 std::string pageParameter(const char* name, bool& present) {

@@ -72,4 +72,6 @@ void pageShowEnded(bool ended);                // the demo has ended: offer to r
 // The frame on the canvas offered as the download texspinNNNN.png (number NNNN), 1600 x 1200
 // with every pixel repeated 5 across and 6 down, as the native screenshot.
 void pageSaveScreenshot(int number);
+// The look key: the page's other look, as its button gives.
+void pageToggleLook();
 std::string pageParameter(const char* name, bool& present); // a parameter of the page's URL
