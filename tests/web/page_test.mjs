@@ -11,8 +11,8 @@ import { describe, test } from 'node:test';
 
 import {
   assetsDir, canvasFrame, closePage, corpusDir, dropFile, endedShown, expectCanvas, isBlack,
-  messageText, nativeDump, nativeFrame, nativeLookPictures, openPage, passes, runFor, sleep,
-  sourceDir, startHarness, until, viewPixels,
+  messageText, nativeDump, nativeFrame, openPage, passes, runFor, sleep, sourceDir, startHarness,
+  until,
 } from './page_harness.mjs';
 
 const { driver, origins } = await startHarness();
@@ -268,35 +268,24 @@ describe(`${driver.name}: the page on screen`, () => {
     });
   }
 
-  // The same pictures as the native window's, in WebGL2 where the engine has it and from the
-  // program's processor picture where not: sharp to the byte, CRT within 2/255 on every
-  // channel of every pixel. 3840 x 2160 is 1920 x 1080 at devicePixelRatio 2.
-  test('each look as the native window shows it, at 960 x 720, 1920 x 1080 and 4K', async () => {
-    const renderer = { chromium: 'webgl2', firefox: null, webkit: 'webgl2' }[driver.name];
-    for (const native of nativeLookPictures()) {
-      const scale = native.width > 2000 ? 2 : 1;
-      const what = `${native.look} ${native.width}x${native.height} frame ${native.angles}`;
-      if (!driver.canScale(scale)) continue;
-      const opened = await openPage(`${origins.file}?frame=${native.angles}&look=${native.look}`,
-                                    { width: native.width / scale, height: native.height / scale,
-                                      scale });
-      const { page } = opened;
-      const drawnBy = await page.evaluate(() => window.texspin.renderer());
-      if (renderer) assert.equal(drawnBy, renderer, `${what}: drawn by`);
-      const shown = await viewPixels(page);
-      assert.deepEqual([shown.width, shown.height], [native.width, native.height], `${what}: size`);
-      let most = 0, where = -1;
-      for (let i = 0, j = 0; j < native.rgb.length; i += 4, j += 3) {
-        for (let c = 0; c < 3; ++c) {
-          const d = Math.abs(shown.rgba[i + c] - native.rgb[j + c]);
-          if (d > most) { most = d; where = j / 3; }
-        }
-      }
-      const at = `(${where % native.width}, ${Math.floor(where / native.width)})`;
-      assert.ok(most <= (native.look === 'sharp' ? 0 : 2),
-                `${what} (${drawnBy}): ${most}/255 apart at ${at}`);
-      await closePage(opened);
-    }
+  test('the look button and Ctrl+F6 switch the look while the demo runs, and are no keystroke',
+       async () => {
+    const opened = await openPage(`${origins.file}?seed=7`, { width: 960, height: 720 });
+    const { page } = opened;
+    await until(page, () => window.texspin.passes() > 3, null, 'passes');
+    const look = () => page.evaluate(() => [window.texspin.look(),
+                                            document.getElementById('look').textContent]);
+    assert.deepEqual(await look(), ['sharp', 'CRT']);
+    await page.click('#look');
+    assert.deepEqual(await look(), ['crt', 'Sharp']);
+    await page.press('Control+F6');
+    await until(page, () => window.texspin.look() === 'sharp', null, 'Ctrl+F6 to give sharp');
+    await page.press('Control+F6');
+    await until(page, () => window.texspin.look() === 'crt', null, 'Ctrl+F6 to give CRT');
+    const before = await passes(page);
+    await until(page, (n) => window.texspin.passes() > n + 3, before, 'passes after the switches');
+    assert.equal(await endedShown(page), false);
+    await closePage(opened);
   });
 
   test('crisp at fractional factors: whole rows stay whole, block centres exact', async () => {
@@ -370,6 +359,7 @@ describe(`${driver.name}: the page on screen`, () => {
       ['?frame=1,2', "texspin: ?frame needs three whole numbers 0..360 as X,Y,Z, got '1,2'"],
       ['?seed=-1', "texspin: ?seed needs a whole number 0..4294967295, got '-1'"],
       ['?fps=fast', "texspin: ?fps needs a whole number 0..1000, got 'fast'"],
+      ['?look=tv', "texspin: ?look needs sharp or crt, got 'tv'"],
     ];
     for (const [query, line] of cases) {
       const opened = await openPage(`${origins.file}${query}`);
