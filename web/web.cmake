@@ -12,7 +12,7 @@ file(GLOB_RECURSE web_core_sources CONFIGURE_DEPENDS
   src/math/*.cpp src/render/*.cpp src/frame/*.cpp src/image/*.cpp src/driver/*.cpp src/explore/*.cpp
   src/platform/clock.cpp
   src/app/angle_triple.cpp src/app/page_params.cpp src/app/option_values.cpp
-  src/app/texture_warning.cpp)
+  src/app/texture_warning.cpp src/app/whole_number.cpp)
 # Of the program's front only the page's parameters; native only: the PNG writers (libpng:
 # frames and icons).
 list(FILTER web_core_sources EXCLUDE REGEX
