@@ -25,13 +25,17 @@ elseif(NOT TEXSPIN_SANITIZE AND NOT TEXSPIN_FUZZ)
 endif()
 if(TEXSPIN_DOS)
 
-# The shared sources the DOS program is made of, and its own.
-set(texspin_dos_shared_sources
-  src/math/angle_tables.cpp src/math/invert.cpp src/math/spin_orientation.cpp
-  src/render/clip.cpp src/render/edges.cpp src/render/planes.cpp src/render/renderer.cpp
-  src/render/spans.cpp
-  src/driver/frame_loop.cpp src/driver/random.cpp src/driver/scene.cpp
-  src/frame/back_buffer.cpp src/image/pcx.cpp
+# The shared core the DOS program is made of (also the i386 test's), the option values it
+# shares with the native program, and its own sources.
+set(texspin_dos_core_sources)
+foreach(source
+    math/angle_tables.cpp math/invert.cpp math/spin_orientation.cpp
+    render/clip.cpp render/edges.cpp render/planes.cpp render/renderer.cpp render/spans.cpp
+    driver/frame_loop.cpp driver/random.cpp driver/scene.cpp
+    frame/back_buffer.cpp image/pcx.cpp)
+  list(APPEND texspin_dos_core_sources ${CMAKE_SOURCE_DIR}/src/${source})
+endforeach()
+set(texspin_dos_shared_sources ${texspin_dos_core_sources}
   src/app/angle_triple.cpp src/app/whole_number.cpp)
 file(GLOB texspin_dos_own_sources CONFIGURE_DEPENDS src/dos/*.cpp src/platform/dos/*.cpp)
 add_library(texspin_dos_objects OBJECT EXCLUDE_FROM_ALL
