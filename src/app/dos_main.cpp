@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/angle_triple.h"
 #include "app/whole_number.h"
 #include "dos/console.h"
-#include "dos/texture_report.h"
+#include "app/texture_warning.h"
 #include "driver/frame_loop.h"
 #include "platform/dos/dos_platform.h"
 
@@ -158,8 +159,8 @@ extern "C" int dosMain(char* commandTail) {
     }
 
     // Told once the text screen is back: the graphics mode would hide it.
-    TextLine warning;
-    reportTexture(options.texture, warning);
+    const std::string warning = textureWarning(options.texture, {options.texture},
+                                               "running without it");
 
     FrameLoopState& state = *new (stateStorage) FrameLoopState;
     DosPlatform platform;
@@ -185,6 +186,6 @@ extern "C" int dosMain(char* commandTail) {
     } else {
         runFrameLoop(platform, state, config);
     }
-    writeOut(warning);
+    writeOut(warning.c_str(), warning.size());
     return 0;
 }

@@ -1,5 +1,5 @@
 // The C library's file input as the texture loaders use it (fopen "rb", fread, fseek, ftell,
-// fgetc, fclose, fileno, fstat and stat), through DOS's handle functions. Each open file reads
+// fgetc, fclose, fileno, fstat, stat and getcwd), through DOS's handle functions. Each open file reads
 // through a buffer of its own, so that byte-by-byte reading costs no trip to real mode a byte.
 #include <sys/stat.h>
 
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "dos/real_mode.h"
 
@@ -219,6 +220,35 @@ int stat(const char* name, struct stat* info) {
     const int result = fstat(fileno(f), info);
     fclose(f);
     return result;
+}
+
+char* getcwd(char* to, size_t size) {
+    // The drive (INT 21h, AH = 19h), then its current folder (AH = 47h): "C:\\GAMES".
+    char folder[68];
+    RealModeRegisters r;
+    r.eax = 0x1900;
+    r = dosCall(r);
+    const char drive = static_cast<char>('A' + (r.eax & 0xFF));
+    r = RealModeRegisters{};
+    r.eax = 0x4700;
+    r.edx = 0; // the current drive
+    r.ds = realSegment(folder);
+    r.esi = realOffset(folder);
+    r = dosCall(r);
+    if (r.flags & kCarryFlag) {
+        lastError = errnoForDos(r.eax);
+        return nullptr;
+    }
+    const size_t length = strlen(folder);
+    if (size < length + 4) {
+        lastError = ERANGE;
+        return nullptr;
+    }
+    to[0] = drive;
+    to[1] = ':';
+    to[2] = '\\';
+    std::memcpy(to + 3, folder, length + 1);
+    return to;
 }
 
 } // extern "C"

@@ -1,6 +1,8 @@
 // What the compiler's output needs from a run-time library, for a program without one: the
-// mem* functions, the C++ ABI's few hooks, and the end of the program. No heap: nothing is
-// allocated, so operator delete is never reached (a virtual destructor only names it).
+// mem* and str* functions, a small snprintf, the C++ ABI's few hooks, and the end of the
+// program. (The heap is in heap.cpp, file input in files.cpp.)
+#include <cerrno>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 
@@ -56,6 +58,83 @@ size_t strlen(const char* s) {
     return n;
 }
 
+// strerror for the few errors the file functions give (files.cpp).
+char* strerror(int error) {
+    switch (error) {
+    case ENOENT: return const_cast<char*>("No such file or directory");
+    case EACCES: return const_cast<char*>("Permission denied");
+    case EMFILE: return const_cast<char*>("Too many open files");
+    case EINVAL: return const_cast<char*>("Invalid argument");
+    default: return const_cast<char*>("Input/output error");
+    }
+}
+
+// snprintf with %s, %c, %d, %u, %x and %X, a 0 flag and a width: what the program formats.
+int vsnprintf(char* out, size_t size, const char* format, va_list args) {
+    size_t n = 0;
+    auto put = [&](char c) {
+        if (n + 1 < size) out[n] = c;
+        ++n;
+    };
+    for (const char* f = format; *f != 0; ++f) {
+        if (*f != '%') {
+            put(*f);
+            continue;
+        }
+        ++f;
+        const bool zero = *f == '0';
+        if (zero) ++f;
+        int width = 0;
+        while (*f >= '0' && *f <= '9') width = width * 10 + (*f++ - '0');
+        char digits[12];
+        int count = 0;
+        bool negative = false;
+        switch (*f) {
+        case 's':
+            for (const char* s = va_arg(args, const char*); *s != 0; ++s) put(*s);
+            continue;
+        case 'c':
+            put(static_cast<char>(va_arg(args, int)));
+            continue;
+        case 'd': case 'u': case 'x': case 'X': {
+            unsigned value;
+            if (*f == 'd') {
+                const int v = va_arg(args, int);
+                negative = v < 0;
+                value = negative ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+            } else {
+                value = va_arg(args, unsigned);
+            }
+            const unsigned base = *f == 'x' || *f == 'X' ? 16 : 10;
+            const char* symbols = *f == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+            do {
+                digits[count++] = symbols[value % base];
+                value /= base;
+            } while (value != 0);
+            break;
+        }
+        default:
+            put('%');
+            if (*f == 0) --f;
+            else put(*f);
+            continue;
+        }
+        if (negative) put('-');
+        for (int pad = count + (negative ? 1 : 0); pad < width; ++pad) put(zero ? '0' : ' ');
+        while (count > 0) put(digits[--count]);
+    }
+    if (size > 0) out[n < size ? n : size - 1] = 0;
+    return static_cast<int>(n);
+}
+
+int snprintf(char* out, size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const int n = vsnprintf(out, size, format, args);
+    va_end(args);
+    return n;
+}
+
 void* __dso_handle = nullptr;
 
 // Destructors of statics would run at exit; the program ends through DOS without them.
@@ -75,13 +154,6 @@ void abort() {
 }
 
 } // extern "C"
-
-void operator delete(void*) noexcept {
-    dosExit(3);
-}
-void operator delete(void*, size_t) noexcept {
-    dosExit(3);
-}
 
 void dosExit(int status) {
     RealModeRegisters r;
