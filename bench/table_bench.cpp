@@ -107,7 +107,7 @@ std::vector<std::array<int32_t, 3>> schedule(uint32_t seed, int n) {
 double headlessSeconds(uint64_t frames, const std::string& dumpDir) {
     Options options;
     options.texture = kAsset;
-    options.headless = true;
+    options.mode = RunMode::headless;
     options.frames = frames;
     options.seed = 7;
     options.dumpDir = dumpDir;

@@ -24,11 +24,15 @@
 
 #include "app/options.h"
 #include "capture/capture_files.h"
+#include "capture/capture_platform.h"
 #include "capture/progress.h"
+#include "capture/recording.h"
 #include "capture/screenshot.h"
 #include "driver/frame_loop.h"
 #include "driver/single_frame.h"
+#include "explore/explore_session.h"
 #include "platform/headless_platform.h"
+#include "support/parse_args.h"
 #include "test_files.h"
 
 extern char** environ;
@@ -38,14 +42,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
-
-ParsedOptions parse(std::vector<const char*> args, std::string* errText = nullptr) {
-    args.insert(args.begin(), "texspin");
-    std::ostringstream out, err;
-    ParsedOptions p = parseOptions(static_cast<int>(args.size()), args.data(), out, err);
-    if (errText) *errText = err.str();
-    return p;
-}
 
 fs::path freshDir(const std::string& name) {
     const fs::path dir = tempPath(name);
@@ -75,13 +71,13 @@ TEST(CaptureOptions, RecordAndTheHotkeySettings) {
     };
     for (const Case& c : good) {
         std::string err;
-        const ParsedOptions p = parse(c.args, &err);
+        const ParsedOptions p = parseArgs(c.args, &err);
         EXPECT_FALSE(p.exit) << c.args[1] << ": " << err;
         EXPECT_EQ(p.options.record, c.record);
         EXPECT_EQ(p.options.recordFormat, c.format) << c.args[1];
     }
-    EXPECT_EQ(parse({}).options.captureDir, "capture");
-    EXPECT_EQ(parse({"--capture-dir", "shots"}).options.captureDir, "shots");
+    EXPECT_EQ(parseArgs({}).options.captureDir, "capture");
+    EXPECT_EQ(parseArgs({"--capture-dir", "shots"}).options.captureDir, "shots");
 
     const std::vector<std::vector<const char*>> bad = {
         {"--record", "x.avi"},
@@ -95,12 +91,12 @@ TEST(CaptureOptions, RecordAndTheHotkeySettings) {
     };
     for (const auto& args : bad) {
         std::string err;
-        const ParsedOptions p = parse(args, &err);
+        const ParsedOptions p = parseArgs(args, &err);
         EXPECT_TRUE(p.exit && p.exitCode == 2) << args[1];
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     }
     std::string err;
-    parse({"--record", "x.avi"}, &err);
+    parseArgs({"--record", "x.avi"}, &err);
     EXPECT_NE(err.find(".mkv, .mp4, .gif, .png, .apng"), std::string::npos) << err;
 }
 
@@ -207,27 +203,98 @@ TEST(Screenshot, AFailedWriteLeavesNoFileAndSaysWhy) {
     EXPECT_NE(error.find("capture folder"), std::string::npos) << error;
 }
 
+// Reports capture keys as a backend does: each key of the script once the frames before it
+// were presented; explore mode's input is a quit once the last frame was.
+struct ScriptedCaptureKeys final : ForwardingPlatform {
+    ScriptedCaptureKeys(Platform& wrapped, uint64_t frameCount,
+                        std::vector<std::pair<uint64_t, InputKey>> keyScript)
+        : ForwardingPlatform(wrapped), frames(frameCount), script(std::move(keyScript)) {}
+
+    void presentFrame(const BackBuffer& frame) override {
+        inner.presentFrame(frame);
+        ++presented;
+    }
+    bool nextCaptureKey(InputKey& key) override {
+        if (next == script.size() || script[next].first > presented) return false;
+        key = script[next++].second;
+        return true;
+    }
+    bool nextInput(InputEvent& event) override {
+        if (presented < frames) return false;
+        event = InputEvent{};
+        event.kind = InputEvent::Kind::quit;
+        return true;
+    }
+
+    uint64_t frames;
+    std::vector<std::pair<uint64_t, InputKey>> script;
+    std::size_t next = 0;
+    uint64_t presented = 0;
+};
+
+TEST(CaptureKeys, TakenWhereverTheLoopLooksAtTheInputWithoutEndingIt) {
+    for (const bool explore : {false, true}) {
+        SCOPED_TRACE(explore ? "explore" : "the demo");
+        const fs::path dir = freshDir("keys");
+        HeadlessPlatform headless(10, "");
+        ScriptedCaptureKeys keys(headless, 10,
+                                 {{0, InputKey::screenshot}, // before any frame: nothing
+                                  {3, InputKey::screenshot},
+                                  {4, InputKey::recording},
+                                  {8, InputKey::recording}});
+        std::ostringstream told;
+        CaptureKeySettings settings;
+        settings.dir = dir.string();
+        settings.err = &told;
+        CapturePlatform capture(keys, settings);
+        const FrameLoopConfig config{kTexture.c_str(), 5};
+        if (explore) {
+            runExploreLoop(capture, config, 70);
+        } else {
+            const auto state = std::make_unique<FrameLoopState>();
+            runFrameLoop(capture, *state, config);
+        }
+        EXPECT_EQ(headless.presented, 10u);
+        EXPECT_EQ(namesIn(dir), (std::set<std::string>{"texspin0001.png", "texspin0001-raw.png",
+                                                       "texspin0002.mkv"}));
+        const std::string lines = told.str();
+        EXPECT_NE(
+            lines.find("recording saved: " + (dir / "texspin0002.mkv").string() + " (4 frames)"),
+            std::string::npos)
+            << lines;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+        fs::remove_all(dir);
+    }
+}
+
 // The program with the given arguments, stderr captured; its exit status and what it said.
 struct ProgramRun {
     int status = -1;
     std::string err;
 };
 
+// stderr goes into a pipe, which no file size limit holds back. A line or two fits in it
+// while the test waits for the program to end.
 ProgramRun runTexspin(std::vector<std::string> args, rlim_t fileSizeLimit) {
-    const std::string errPath = tempPath("run.err");
     args.insert(args.begin(), {TEXSPIN_EXE, "--texture", kTexture});
+    int err[2];
+    if (pipe(err) != 0) return {};
     ProgramRun run;
     run.status = withFileSizeLimit(fileSizeLimit, [&] {
-        const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 2);
+        dup2(err[1], 2);
+        close(err[0]);
+        close(err[1]);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(TEXSPIN_EXE, argv.data());
         return 127;
     });
-    const Bytes err = readFile(errPath);
-    run.err.assign(err.begin(), err.end());
+    close(err[1]);
+    char buffer[4096];
+    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
+        run.err.append(buffer, static_cast<std::size_t>(n));
+    close(err[0]);
     return run;
 }
 
@@ -240,6 +307,75 @@ TEST(Recording, AFailedWriteEndsTheRunWithOneLineAndNoFile) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(path)) << name;
+    }
+}
+
+// The limit one byte short of the whole file: every frame is written and only the end of the
+// file (the index, the last frame held back, the trailer's bytes) fails, as on a disk that
+// fills just then. The run ends with one line and no file, not with a crash.
+TEST(Recording, AFailedFinishEndsTheRunWithOneLineAndNoFile) {
+    for (const char* name : {"end.mkv", "end.mp4", "end.gif", "end.png"}) {
+        const std::string path = tempPath(name);
+        const std::vector<std::string> args = {"--headless", "--frames", "30", "--seed", "3",
+                                               "--record",   path};
+        const ProgramRun whole = runTexspin(args, RLIM_INFINITY);
+        ASSERT_EQ(whole.status, 0) << name << ": " << whole.err;
+        const rlim_t size = fs::file_size(path);
+        const ProgramRun run = runTexspin(args, size - 1);
+        EXPECT_EQ(run.status, 1) << name << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(path)) << name;
+    }
+}
+
+// A recording that ends before its first frame (a stop signal, the hotkey pressed twice at
+// once) is no file: finishing it says so and leaves nothing.
+TEST(Recording, NoFrameLeavesNoFile) {
+    for (const RecordFormat format :
+         {RecordFormat::mkv, RecordFormat::mp4, RecordFormat::gif, RecordFormat::apng}) {
+        const std::string path = tempPath(std::string("empty") + recordExtension(format));
+        std::string error;
+        RecordingPtr recording = openRecording(path, format, 70, error);
+        ASSERT_TRUE(recording) << error;
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_FALSE(finishRecording(*recording, error)) << path;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find("no frame"), std::string::npos) << error;
+        recording.reset();
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+}
+
+// A place that takes no bytes at all is refused before the demo starts, in a window as
+// without one: status 2 and one line. A file that may not grow stands in for a full disk
+// (GIF's header waits for the first frame, so its file is tried by a byte taken back);
+// /dev/full under the name of a format with a header fails as its header is written, and the
+// device is left where it is.
+TEST(Recording, AnOutputThatTakesNothingIsRefusedBeforeTheDemo) {
+    for (const char* name : {"none.mkv", "none.mp4", "none.gif", "none.png"}) {
+        const std::string path = tempPath(name);
+        for (const std::vector<std::string>& mode :
+             {std::vector<std::string>{"--headless", "--frames", "3"}, {}}) {
+            std::vector<std::string> args = mode;
+            args.insert(args.end(), {"--record", path});
+            const ProgramRun run = runTexspin(args, 0);
+            EXPECT_EQ(run.status, 2) << name << " " << mode.size() << ": " << run.err;
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+            EXPECT_FALSE(fs::exists(path)) << name;
+        }
+    }
+    for (const char* name : {"full.mkv", "full.mp4", "full.png"}) {
+        const std::string path = tempPath(name);
+        fs::remove(path);
+        fs::create_symlink("/dev/full", path);
+        const ProgramRun run = runTexspin({"--headless", "--frames", "3", "--record", path},
+                                          RLIM_INFINITY);
+        EXPECT_EQ(run.status, 2) << name << ": " << run.err;
+        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_symlink(path)) << name;
+        fs::remove(path);
     }
 }
 

@@ -17,18 +17,14 @@
 #include "image/pcx.h"
 #include "math/invert.h"
 #include "render/renderer.h"
+#include "support/frame_keeper.h"
 
 namespace {
 
 const std::string kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
 
 // Hands out scripted input and keeps every frame presented and status told.
-struct InputPlatform final : Platform {
-    void setVideoMode(uint8_t mode) override { modes.push_back(mode); }
-    void setPalette(const Palette& p) override { palette = p; }
-    void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
-    bool keyWaiting() override { return false; }
-    uint16_t clockMilliseconds() override { return 0; }
+struct InputPlatform final : FrameKeeper {
     bool nextInput(InputEvent& event) override {
         if (inputs.empty()) return false;
         event = inputs.front();
@@ -52,20 +48,7 @@ struct InputPlatform final : Platform {
     }
 
     std::deque<InputEvent> inputs;
-    std::vector<BackBuffer> frames;
-    std::vector<uint8_t> modes;
     std::string status;
-    Palette palette{};
-};
-
-// Never reports a key; keeps the frames.
-struct PlainPlatform final : Platform {
-    void setVideoMode(uint8_t) override {}
-    void setPalette(const Palette&) override {}
-    void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
-    bool keyWaiting() override { return false; }
-    uint16_t clockMilliseconds() override { return 0; }
-    std::vector<BackBuffer> frames;
 };
 
 FrameLoopConfig config(uint32_t seed) {
@@ -77,7 +60,7 @@ FrameLoopConfig config(uint32_t seed) {
 
 // The first passes of the plain frame loop for the seed.
 std::vector<BackBuffer> plainFrames(uint32_t seed, std::size_t count) {
-    PlainPlatform platform;
+    FrameKeeper platform;
     auto state = std::make_unique<FrameLoopState>();
     startFrameLoop(platform, *state, config(seed));
     for (std::size_t k = 0; k < count; ++k) runFramePass(platform, *state);
@@ -86,7 +69,7 @@ std::vector<BackBuffer> plainFrames(uint32_t seed, std::size_t count) {
 
 // The spin state of the plain loop at pass n.
 PassRecord plainRecord(uint32_t seed, uint64_t n) {
-    PlainPlatform platform;
+    FrameKeeper platform;
     auto state = std::make_unique<FrameLoopState>();
     startFrameLoop(platform, *state, config(seed));
     for (uint64_t k = 0; k < n; ++k) advanceSpins(state->spins, state->random);
@@ -195,7 +178,7 @@ TEST(ExploreTest, DragAndWheelTurnByWholeDegreesAndWrap) {
     EXPECT_TRUE(e.session->paused);
     BackBuffer expected{};
     auto state = std::make_unique<FrameLoopState>();
-    PlainPlatform quiet;
+    FrameKeeper quiet;
     startFrameLoop(quiet, *state, config(5));
     clearBackBuffer(expected);
     drawScene(state->scene, state->tables, state->render, expected, turned[0], turned[1],

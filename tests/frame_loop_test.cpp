@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/demo_loop.h"
 #include "driver/frame_loop.h"
 #include "driver/random.h"
 #include "driver/single_frame.h"
@@ -23,7 +24,7 @@ constexpr const char* kTexture = TEXSPIN_SOURCE_DIR "/assets/s_brivel.pcx";
 
 // Records every call; answers that a key is waiting once keyAfter frames were presented.
 struct ScriptedPlatform final : Platform {
-    void setVideoMode(uint8_t mode) override {
+    void enterMode(uint8_t mode) override {
         calls.push_back(mode == kModeGraphics ? "mode 13" : "mode 03");
     }
     void setPalette(const Palette& p) override {
@@ -82,8 +83,9 @@ TEST(FrameLoopTest, KeyWaitingAtStartRunsTheWholeStartUpAndPresentsNothing) {
     FrameLoopConfig config{kMissingTexture, std::nullopt};
     auto state = std::make_unique<FrameLoopState>();
     EXPECT_EQ(runFrameLoop(platform, *state, config), 0);
-    EXPECT_EQ(platform.calls,
-              (std::vector<std::string>{"clock", "mode 13", "palette", "key", "mode 03"}));
+    // The mode set's reset of the colours, then the texture's colours.
+    EXPECT_EQ(platform.calls, (std::vector<std::string>{"clock", "mode 13", "palette", "palette",
+                                                        "key", "mode 03"}));
     EXPECT_TRUE(platform.keyWaiting()) << "the key is still there";
 
     // The start-up's own state: three draws from the clock's seed, speeds built from them.
@@ -109,7 +111,7 @@ TEST(FrameLoopTest, GivenSeedIsUsedAndTheClockIsNotRead) {
     ScriptedPlatform platform;
     auto state = std::make_unique<FrameLoopState>();
     startFrameLoop(platform, *state, FrameLoopConfig{kMissingTexture, 999});
-    EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 13", "palette"}));
+    EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 13", "palette", "palette"}));
     // 11484, 23652, 4527: even, even, odd.
     EXPECT_EQ((std::array{state->spins.x.speed, state->spins.y.speed, state->spins.z.speed}),
               (std::array{3, 2, 3}));
@@ -139,8 +141,9 @@ TEST(FrameLoopTest, EachPassTestsTheKeyThenPresentsOnceFirstFrameUnrotated) {
     startFrameLoop(platform, *state, FrameLoopConfig{kTexture, 1});
     while (runFramePass(platform, *state)) {
     }
-    EXPECT_EQ(platform.calls, (std::vector<std::string>{"mode 13", "palette", "key", "present",
-                                                        "key", "present", "key", "mode 03"}));
+    EXPECT_EQ(platform.calls,
+              (std::vector<std::string>{"mode 13", "palette", "palette", "key", "present", "key",
+                                        "present", "key", "mode 03"}));
     ASSERT_EQ(platform.spins.size(), 2u);
     EXPECT_EQ(platform.spins[0], (std::array<int32_t, 3>{0, 0, 0}));
     // Seed 1 draws 16838, 5758, 10113: speeds 3, 2, 3.
@@ -233,7 +236,7 @@ class HeadlessTest : public ::testing::Test {
     }
     Options options(uint64_t frames, const std::filesystem::path& dump) const {
         Options o;
-        o.headless = true;
+        o.mode = RunMode::headless;
         o.frames = frames;
         o.dumpDir = dump.string();
         o.seed = 7;
@@ -274,7 +277,8 @@ TEST_F(HeadlessTest, FailedWriteEndsTheLoop) {
     auto state = std::make_unique<FrameLoopState>();
     EXPECT_EQ(runFrameLoop(platform, *state, FrameLoopConfig{kMissingTexture, 1}), 0);
     EXPECT_EQ(platform.presented, 1u);
-    EXPECT_NE(platform.error.find("frame-00000.png"), std::string::npos) << platform.error;
+    const std::string failure(platform.failure());
+    EXPECT_NE(failure.find("frame-00000.png"), std::string::npos) << failure;
 }
 
 TEST(DumpFileNameTest, FiveDigitsThenMore) {

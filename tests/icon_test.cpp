@@ -8,8 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/icon_frame.h"
-#include "image/icon.h"
+#include "icon/icon.h"
 #include "test_files.h"
 
 namespace {

@@ -1,12 +1,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "math/angle_tables.h"
+#include "math/floor_div.h"
 #include "math/invert.h"
 
 namespace {
+
+// Rounded towards minus infinity on both sides of zero, also at the ends of the type.
+TEST(FloorDivTest, RoundsDown) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    const struct {
+        int64_t a, b, quotient;
+    } cases[] = {{7, 2, 3},   {-7, 2, -4},     {-8, 2, -4},
+                 {0, 5, 0},   {-1, 5, -1},     {5, 5, 1},
+                 {-5, 5, -1}, {kMin, 1, kMin}, {kMin, 3, kMin / 3 - 1}};
+    for (const auto& c : cases) EXPECT_EQ(floorDiv(c.a, c.b), c.quotient) << c.a << " / " << c.b;
+    __extension__ typedef __int128 Wide;
+    const Wide big = Wide{1} << 100;
+    EXPECT_TRUE(floorDiv(-big - 1, big) == -2);
+    EXPECT_TRUE(floorDiv(big - 1, big) == 0);
+}
 
 class AngleTablesTest : public ::testing::Test {
   protected:

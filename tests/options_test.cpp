@@ -6,24 +6,17 @@
 #include "app/option_table.h"
 #include "app/option_values.h"
 #include "app/options.h"
+#include "support/parse_args.h"
 
 namespace {
 
-ParsedOptions parse(std::vector<const char*> args, std::string* errText = nullptr) {
-    args.insert(args.begin(), "texspin");
-    std::ostringstream out, err;
-    ParsedOptions p = parseOptions(static_cast<int>(args.size()), args.data(), out, err);
-    if (errText) *errText = err.str();
-    return p;
-}
-
 TEST(OptionsTest, NoArgumentsIsTheDemo) {
-    const ParsedOptions p = parse({});
+    const ParsedOptions p = parseArgs({});
     EXPECT_FALSE(p.exit);
     EXPECT_EQ(p.options.texture, "s_brivel.pcx");
     EXPECT_FALSE(p.options.textureGiven); // so the installed copy may stand in
     EXPECT_FALSE(p.options.frame);
-    EXPECT_FALSE(p.options.headless);
+    EXPECT_EQ(p.options.mode, RunMode::window);
     EXPECT_FALSE(p.options.seed);
     EXPECT_FALSE(p.options.fps);
     EXPECT_EQ(p.options.scaler, Scaler::sharp);
@@ -65,7 +58,7 @@ TEST(OptionsTest, BadCommandLinesExitWithTwoAndOneLine) {
     };
     for (const auto& args : bad) {
         std::string err;
-        const ParsedOptions p = parse(args, &err);
+        const ParsedOptions p = parseArgs(args, &err);
         EXPECT_TRUE(p.exit) << args[0];
         EXPECT_EQ(p.exitCode, 2) << args[0];
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
@@ -121,10 +114,13 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrongInOneVoice) {
          "--output writes a PNG file: its name must end in .png, not 'f.png.gz'"},
         {{"--record", "f.avi"},
          "--record FILE must end in one of .mkv, .mp4, .gif, .png, .apng, not 'f.avi'"},
+        {{"--headless", "--frames", "1", "--dump", ""}, "--dump needs a folder name, got ''"},
+        {{"--capture-dir", ""}, "--capture-dir needs a folder name, got ''"},
+        {{"--texture", ""}, "--texture needs a file name, got ''"},
     };
     for (const Case& c : cases) {
         std::string err;
-        const ParsedOptions p = parse(c.args, &err);
+        const ParsedOptions p = parseArgs(c.args, &err);
         EXPECT_TRUE(p.exit) << c.line;
         EXPECT_EQ(p.exitCode, 2) << c.line;
         EXPECT_EQ(err, std::string("texspin: ") + c.line + "\n");
@@ -132,21 +128,21 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrongInOneVoice) {
 }
 
 TEST(OptionsTest, WholeNumbersAtTheEdgesOfTheirRanges) {
-    ParsedOptions p = parse({"--headless", "--frames", "1000000000", "--seed", "0"});
+    ParsedOptions p = parseArgs({"--headless", "--frames", "1000000000", "--seed", "0"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.frames, 1000000000u);
     EXPECT_EQ(p.options.seed, 0u);
-    p = parse({"--scale", "16", "--fps", "0"});
+    p = parseArgs({"--scale", "16", "--fps", "0"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.scale, 16);
     EXPECT_EQ(p.options.fps, 0);
-    p = parse({"--scale=1", "--fps=1000", "--record-format", "apng"});
+    p = parseArgs({"--scale=1", "--fps=1000", "--record-format", "apng"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.scale, 1);
     EXPECT_EQ(p.options.fps, 1000);
     EXPECT_EQ(p.options.recordFormat, RecordFormat::apng);
     for (const char* name : {"f.PNG", "dir.d/F.Png"}) {
-        p = parse({"--frame", "0,0,0", "--output", name});
+        p = parseArgs({"--frame", "0,0,0", "--output", name});
         EXPECT_FALSE(p.exit) << name;
     }
 }
@@ -188,11 +184,11 @@ TEST(OptionsTest, TheTableDeclaresOptionsInOneVoice) {
         OptionTable table("test");
         Mode mode = Mode::none;
         uint32_t count = 0;
-        addChoiceOption(table, "--mode", mode,
+        addChoiceOption(table, "--mode", kEveryMode, mode,
                         {{"plain", Mode::plain}, {"fancy", Mode::fancy}, {"", Mode::automatic}},
                         "how")
             ->expected(0, 1);
-        addWholeOption(table, "--count", count, 2, 9, "how many");
+        addWholeOption(table, "--count", kEveryMode, count, 2, 9, "how many");
         std::vector<const char*> argv = c.args;
         argv.insert(argv.begin(), "texspin");
         std::string error;
@@ -206,17 +202,84 @@ TEST(OptionsTest, TheTableDeclaresOptionsInOneVoice) {
     }
 }
 
+// One mode, from the one option that names it; every other option applies to the modes of its
+// table, and given in another costs one line naming the option and the mode, and status 2.
+TEST(OptionsTest, OptionsApplyToTheirModesOnly) {
+    struct Case {
+        std::vector<const char*> args;
+        RunMode mode;
+        const char* line; // empty: taken
+    };
+    const std::vector<Case> cases = {
+        {{"--explore", "--scale", "2", "--video", "cpu", "--verbose", "--capture-dir", "c"},
+         RunMode::window,
+         ""},
+        {{"--explore", "--terminal", "--capture-dir", "c", "--record-format", "gif", "--fps", "9"},
+         RunMode::terminal,
+         ""},
+        {{"--headless", "--frames", "2", "--fps", "35", "--record", "r.mkv", "--seed", "3"},
+         RunMode::headless,
+         ""},
+        {{"--frame", "1,2,3", "--output", "f.png", "--mapping", "affine", "--texture", "t.pcx"},
+         RunMode::frame,
+         ""},
+        {{"--headless", "--frames", "2", "--scale", "4"},
+         RunMode::headless,
+         "--scale does not apply to --headless, only to the window"},
+        {{"--headless", "--frames", "2", "--video", "gpu"},
+         RunMode::headless,
+         "--video does not apply to --headless, only to the window"},
+        {{"--headless", "--frames", "2", "--record-format", "mp4"},
+         RunMode::headless,
+         "--record-format does not apply to --headless, only to the window and --terminal"},
+        {{"--explore", "--headless", "--frames", "3"},
+         RunMode::headless,
+         "--explore does not apply to --headless, only to the window and --terminal"},
+        {{"--frame", "1,2,3", "--output", "f.png", "--fps", "5"},
+         RunMode::frame,
+         "--fps does not apply to --frame, only to the window, --headless and --terminal"},
+        {{"--frame", "1,2,3", "--output", "f.png", "--seed", "3"},
+         RunMode::frame,
+         "--seed does not apply to --frame, only to the window, --headless and --terminal"},
+        {{"--terminal", "--square-pixels"},
+         RunMode::terminal,
+         "--square-pixels does not apply to --terminal, only to the window"},
+        {{"--dump", "d"},
+         RunMode::window,
+         "--dump does not apply to the window, only to --headless"},
+        {{"--outline"}, RunMode::window, "--outline does not apply to the window, only to --frame"},
+        {{"--terminal", "--headless", "--frames", "3"},
+         RunMode::terminal,
+         "--headless and --terminal cannot be combined"},
+        {{"--frame", "1,2,3", "--output", "f.png", "--headless"},
+         RunMode::frame,
+         "--frame and --headless cannot be combined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + std::string(" ") + c.args.back());
+        std::string err;
+        const ParsedOptions p = parseArgs(c.args, &err);
+        if (*c.line) {
+            EXPECT_TRUE(p.exit && p.exitCode == 2);
+            EXPECT_EQ(err, std::string("texspin: ") + c.line + "\n");
+        } else {
+            EXPECT_FALSE(p.exit) << err;
+            EXPECT_EQ(p.options.mode, c.mode);
+        }
+    }
+}
+
 TEST(OptionsTest, GoodCommandLines) {
-    ParsedOptions p = parse({"--frame", "3,2,2", "--output", "f.png", "--texture", "t.pcx"});
+    ParsedOptions p = parseArgs({"--frame", "3,2,2", "--output", "f.png", "--texture", "t.pcx"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.frame, (std::array<int32_t, 3>{3, 2, 2}));
     EXPECT_EQ(p.options.output, "f.png");
     EXPECT_EQ(p.options.texture, "t.pcx");
     EXPECT_TRUE(p.options.textureGiven);
     // Named on the command line, even the demo's own name is the only place looked at.
-    EXPECT_TRUE(parse({"--texture", "s_brivel.pcx"}).options.textureGiven);
+    EXPECT_TRUE(parseArgs({"--texture", "s_brivel.pcx"}).options.textureGiven);
 
-    p = parse({"--headless", "--frames", "5", "--seed", "4294967295", "--dump", "d"});
+    p = parseArgs({"--headless", "--frames", "5", "--seed", "4294967295", "--dump", "d"});
     ASSERT_FALSE(p.exit);
     EXPECT_EQ(p.options.frames, 5u);
     EXPECT_EQ(p.options.seed, 4294967295u);
@@ -225,20 +288,20 @@ TEST(OptionsTest, GoodCommandLines) {
     for (const auto& [name, scaler] :
          {std::pair{"sharp", Scaler::sharp}, std::pair{"nearest", Scaler::nearest},
           std::pair{"integer", Scaler::integer}}) {
-        p = parse({"--scaler", name});
+        p = parseArgs({"--scaler", name});
         ASSERT_FALSE(p.exit) << name;
         EXPECT_EQ(p.options.scaler, scaler) << name;
     }
 
-    EXPECT_FALSE(parse({}).options.explore);
-    EXPECT_EQ(parse({}).options.view.mapping, Mapping::exact);
-    p = parse({"--explore", "--seed", "3", "--fps", "35", "--record", "r.mkv"});
+    EXPECT_FALSE(parseArgs({}).options.explore);
+    EXPECT_EQ(parseArgs({}).options.view.mapping, Mapping::exact);
+    p = parseArgs({"--explore", "--seed", "3", "--fps", "35", "--record", "r.mkv"});
     ASSERT_FALSE(p.exit);
     EXPECT_TRUE(p.options.explore);
     for (const auto& [name, mapping] :
          {std::pair{"exact", Mapping::exact}, std::pair{"affine", Mapping::affine},
           std::pair{"difference", Mapping::difference}}) {
-        p = parse({"--frame", "1,2,3", "--output", "f.png", "--mapping", name, "--outline"});
+        p = parseArgs({"--frame", "1,2,3", "--output", "f.png", "--mapping", name, "--outline"});
         ASSERT_FALSE(p.exit) << name;
         EXPECT_EQ(p.options.view.mapping, mapping) << name;
         EXPECT_TRUE(p.options.view.outline);
@@ -247,13 +310,13 @@ TEST(OptionsTest, GoodCommandLines) {
     for (const auto& [name, video] :
          {std::pair{"auto", VideoPath::automatic}, std::pair{"gpu", VideoPath::gpu},
           std::pair{"cpu", VideoPath::cpu}}) {
-        p = parse({"--video", name, "--verbose"});
+        p = parseArgs({"--video", name, "--verbose"});
         ASSERT_FALSE(p.exit) << name;
         EXPECT_EQ(p.options.video, video) << name;
         EXPECT_TRUE(p.options.verbose);
     }
 
-    p = parse({"--help"});
+    p = parseArgs({"--help"});
     EXPECT_TRUE(p.exit);
     EXPECT_EQ(p.exitCode, 0);
 }
@@ -268,6 +331,18 @@ TEST(OptionsTest, VersionAndHelpNameTheVersion) {
         EXPECT_NE(out.str().find("texspin " TEXSPIN_VERSION), std::string::npos) << out.str();
         EXPECT_EQ(err.str(), "");
     }
+}
+
+// The help shows options as they are typed: --terminal[=MODE] without a space (which the
+// parser would take as a separate word), and the range of every whole number.
+TEST(OptionsTest, HelpShowsTheFormsTheParserTakes) {
+    std::ostringstream out, err;
+    const char* argv[] = {"texspin", "--help"};
+    parseOptions(2, argv, out, err);
+    const std::string help = out.str();
+    for (const char* shown : {"--terminal[=MODE] ", "[0..1000000000]", "[0..4294967295]",
+                              "[1..16]", "[0..1000]"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown << " not in\n" << help;
 }
 
 } // namespace

@@ -153,6 +153,7 @@ TEST(PcxDiagnosis, NamesEachProblemAndWhatFollows) {
         const PcxDiagnosis d = diagnosePcxFile(path.c_str());
         EXPECT_TRUE(d.opened);
         EXPECT_EQ(d.problems, c.problems);
+        EXPECT_EQ(diagnosePcxBytes(c.bytes()).problems, c.problems) << "from memory";
         // The warning line lists them all, or is empty.
         std::string expected;
         for (std::size_t i = 0; i < c.problems.size(); ++i)

@@ -73,17 +73,13 @@ TEST(PcxDecodeLine, RunsLiteralsAndConsumedBytes) {
     };
     for (const LineCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::FILE* f = std::tmpfile();
-        ASSERT_NE(f, nullptr);
-        const Bytes input = cat({c.input, repeat(0x11, 200)}); // more data follows the line
-        std::fwrite(input.data(), 1, input.size(), f);
-        std::rewind(f);
+        // The line after a header, and more data after the line.
+        const Bytes input = cat({header(), c.input, repeat(0x11, 200)});
         std::array<uint8_t, 128> line{};
-        PcxDecodeState state;
-        decodePcxLine(f, line, state);
+        PcxStream stream(input);
+        decodePcxLine(stream, line);
         EXPECT_EQ(Bytes(line.begin(), line.end()), c.line);
-        EXPECT_EQ(std::ftell(f), c.consumed);
-        std::fclose(f);
+        EXPECT_EQ(stream.offset(), 128 + c.consumed);
     }
 }
 
@@ -156,6 +152,9 @@ TEST(PcxTexture, ImageDataEndingEarly) {
         expected.fill(c.rest.value_or(kUntouched));
         std::copy(c.written.begin(), c.written.end(), expected.begin());
         EXPECT_EQ(texture, expected);
+        texture.fill(kUntouched);
+        decodePcxTexture(c.file, texture);
+        EXPECT_EQ(texture, expected) << "from memory";
     }
 }
 
@@ -180,14 +179,19 @@ TEST(PcxPalette, ColourTableIsAlwaysTheLast768Bytes) {
         palette.fill(0x2A);
         EXPECT_EQ(loadPcxPalette(path.c_str(), palette), 1);
         EXPECT_EQ(palette, shifted(table));
+        palette.fill(0x2A);
+        EXPECT_EQ(decodePcxPalette(c.file, palette), 1);
+        EXPECT_EQ(palette, shifted(table)) << "from memory";
     }
 }
 
 TEST(PcxPalette, FileShorterThanTheTableLeavesThePaletteAlone) {
-    const std::string path = writeFile("short.pcx", cat({header(), repeat(0x31, 639)})); // 767
+    const Bytes file = cat({header(), repeat(0x31, 639)}); // 767 bytes
+    const std::string path = writeFile("short.pcx", file);
     Palette palette;
     palette.fill(0x2A);
     EXPECT_EQ(loadPcxPalette(path.c_str(), palette), 0);
+    EXPECT_EQ(decodePcxPalette(file, palette), 0);
     EXPECT_TRUE(allAre(palette, 0x2A));
     Texture texture{};
     EXPECT_EQ(loadPcxTexture(path.c_str(), texture), 1); // the texture still decodes

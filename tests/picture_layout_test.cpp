@@ -56,4 +56,40 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{Scaler::sharp, 240, 160, 120, {0, 0, 160, 120, 1, 1}},
         LayoutCase{Scaler::sharp, 240, 0, 720, {0, 0, 0, 0, 0, 0}}));
 
+// The one letterbox of the window, the terminal and the page: the largest rectangle of the
+// shape, sizes rounded down, centred with the odd pixel to the right and below.
+struct LetterboxCase {
+    int outputWidth, outputHeight, pictureWidth, pictureHeight;
+    int x, y, width, height;
+};
+
+TEST(Letterbox, FitsTheShapeCentred) {
+    const LetterboxCase cases[] = {
+        {960, 720, 320, 240, 0, 0, 960, 720},       // exactly 4:3
+        {1920, 1080, 320, 240, 240, 0, 1440, 1080}, // bars at the sides
+        {1000, 1001, 320, 240, 0, 125, 1000, 750},  // bars above and below, the odd row below
+        {5, 3, 4, 3, 0, 0, 4, 3},                   // a shade too wide: the width rounds down
+        {7, 9, 4, 3, 0, 2, 7, 5},                   // 7 x 5.25 rounds down to 7 x 5
+        {1, 1, 320, 240, 0, 0, 1, 0},               // too small for a whole row
+        {1000, 750, 320, 200, 0, 62, 1000, 625},    // square pixels
+        {0, 720, 320, 240, 0, 0, 0, 0},             // nothing to fill
+        {960, -1, 320, 240, 0, 0, 0, 0},
+        {960, 720, 0, 240, 0, 0, 0, 0},
+        // The largest outputs keep their products in 64 bits.
+        {2147483647, 2147483647, 4, 3, 0, 268435456, 2147483647, 1610612735},
+    };
+    for (const LetterboxCase& c : cases) {
+        const PictureLayout got =
+            letterbox(c.outputWidth, c.outputHeight, c.pictureWidth, c.pictureHeight);
+        SCOPED_TRACE(::testing::Message() << c.pictureWidth << ":" << c.pictureHeight << " in "
+                                          << c.outputWidth << "x" << c.outputHeight);
+        EXPECT_EQ(got.x, c.x);
+        EXPECT_EQ(got.y, c.y);
+        EXPECT_EQ(got.width, c.width);
+        EXPECT_EQ(got.height, c.height);
+        EXPECT_EQ(got.factorX, 0);
+        EXPECT_EQ(got.factorY, 0);
+    }
+}
+
 } // namespace

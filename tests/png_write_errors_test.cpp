@@ -11,7 +11,7 @@
 #include <string>
 
 #include "capture/screenshot.h"
-#include "image/icon.h"
+#include "icon/icon.h"
 #include "image/png_writer.h"
 #include "test_files.h"
 

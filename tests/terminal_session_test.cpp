@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/terminal_cleanup.h"
-#include "platform/terminal/terminal_input.h"
-#include "platform/terminal/terminal_picture.h"
-#include "platform/terminal/terminal_query.h"
+#include "platform/terminal/cleanup.h"
+#include "platform/terminal/input.h"
+#include "platform/terminal/encoder.h"
+#include "platform/terminal/kitty.h"
+#include "platform/terminal/query.h"
 
 namespace {
 
@@ -123,15 +124,39 @@ TEST(TerminalInput, ALoneEscapeIsAKeyOnlyOnceNothingFollows) {
     EXPECT_TRUE(input.keystroke);
 }
 
-TEST(TerminalInput, AStringBrokenOffIsDroppedAndKeysCountAgain) {
-    TerminalInput input;
-    const std::string start = "\x1b_Gi=31;O";
-    feedTerminalInput(input, reinterpret_cast<const uint8_t*>(start.data()), start.size(), 0);
-    settleTerminalInput(input, kStringLimitMs);
-    EXPECT_FALSE(input.keystroke);
-    const uint8_t q = 'q';
-    feedTerminalInput(input, &q, 1, kStringLimitMs + 1);
-    EXPECT_TRUE(input.keystroke);
+// A terminal that breaks off an answer must not keep the keys that come after it: a sequence
+// or string with nothing added for a while is dropped, and Ctrl+C never belongs to a string.
+TEST(TerminalInput, APartialAnswerBrokenOffSwallowsNoKeys) {
+    struct Case {
+        const char* name;
+        std::string partial;
+        int64_t pauseMs; // after the partial, before the key
+        bool settled;    // settleTerminalInput was called in the pause
+        std::string key;
+    };
+    const Case cases[] = {
+        {"CSI parameters, then Space", "\x1b[?62;", kPartialLimitMs, false, " "},
+        {"CSI parameters, settled, then a digit", "\x1b[?62;", kPartialLimitMs, true, "5"},
+        {"CSI begun, then 0", "\x1b[", kPartialLimitMs, false, "0"},
+        {"CSI parameters, then Ctrl+C at once", "\x1b[?62;", 0, false, "\x03"},
+        {"an APC string, then Ctrl+C at once", "\x1b_Gi=31;O", 0, false, "\x03"},
+        {"a DCS string, then Ctrl+C at once", "\x1bP1+r52", 0, false, "\x03"},
+        {"an APC string, then q", "\x1b_Gi=31;O", kPartialLimitMs, false, "q"},
+        {"an APC string, settled, then q", "\x1b_Gi=31;O", kPartialLimitMs, true, "q"},
+        {"a string's ESC, then Space", "\x1b_Gi=31;OK\x1b", kPartialLimitMs, false, " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalInput input;
+        feedTerminalInput(input, reinterpret_cast<const uint8_t*>(c.partial.data()),
+                          c.partial.size(), 1000);
+        if (c.settled) settleTerminalInput(input, 1000 + c.pauseMs);
+        EXPECT_FALSE(input.keystroke);
+        feedTerminalInput(input, reinterpret_cast<const uint8_t*>(c.key.data()), c.key.size(),
+                          1000 + c.pauseMs);
+        settleTerminalInput(input, 1000 + c.pauseMs);
+        EXPECT_TRUE(input.keystroke);
+    }
 }
 
 TEST(TerminalMode, ChosenFromTheEnvironmentAndTheAnswers) {

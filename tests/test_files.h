@@ -49,9 +49,19 @@ struct Loaded {
     int textureResult = 0;
 };
 
+// The decoders on the file's bytes in memory agree with them.
 inline Loaded loadBoth(const std::string& path) {
     Loaded l;
     l.paletteResult = loadPcxPalette(path.c_str(), l.palette);
     l.textureResult = loadPcxTexture(path.c_str(), l.texture);
+    if (l.textureResult == 1) {
+        const Bytes bytes = readFile(path);
+        Loaded m;
+        m.paletteResult = decodePcxPalette(bytes, m.palette);
+        decodePcxTexture(bytes, m.texture);
+        EXPECT_EQ(m.paletteResult, l.paletteResult) << path;
+        EXPECT_EQ(m.palette, l.palette) << path;
+        EXPECT_EQ(m.texture, l.texture) << path;
+    }
     return l;
 }

@@ -147,6 +147,19 @@ TEST(WebKeys, ExploreModesKeysByTheirCodes) {
         EXPECT_EQ(exploreKeyFor(key), expected) << key.code << " ctrl " << key.ctrl;
 }
 
+TEST(WebKeys, CaptureKeysAsInTheWindow) {
+    const std::vector<std::pair<WebKey, InputKey>> cases = {
+        {{"F5", true, false, false}, InputKey::screenshot},
+        {{"PrintScreen"}, InputKey::screenshot},
+        {{"F7", true, false, false}, InputKey::recording},
+        {{"F5"}, InputKey::none}, // reload stays the browser's
+        {{"F7"}, InputKey::none},
+        {{"KeyS", true, false, false}, InputKey::none},
+    };
+    for (const auto& [key, expected] : cases)
+        EXPECT_EQ(captureKeyFor(key), expected) << key.code << " ctrl " << key.ctrl;
+}
+
 TEST(PageParams, ValuesAndErrors) {
     ParsedPageParams none = parsePageParams(nullptr, nullptr, nullptr);
     EXPECT_TRUE(none.error.empty());

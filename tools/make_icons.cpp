@@ -3,7 +3,7 @@
 //
 // Usage: make_icons TEXTURE.pcx OUTPUT_DIR [WINDOW_ICON.cpp]
 // writes OUTPUT_DIR/hicolor/<N>x<N>/apps/texspin.png for N = 16 22 24 32 48 64 128 256, and
-// with WINDOW_ICON.cpp the window's icon as the definition that app/window_icon.h declares.
+// with WINDOW_ICON.cpp the window's icon as the definition that icon/window_icon.h declares.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,40 +13,14 @@
 #include <string>
 #include <system_error>
 
-#include "app/window_icon.h"
-#include "driver/icon_frame.h"
-#include "image/partial_file.h"
+#include "icon/icon.h"
+#include "icon/window_icon.h"
 #include "image/pcx.h"
 #include "image/pcx_diagnosis.h"
 
 namespace {
 
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-
-// The icon's bytes as a C++ array definition, sixteen to a line. Returns false, with the
-// reason in error, when the file cannot be written.
-bool writeWindowIconSource(const std::string& path, const RgbaImage& icon, std::string& error) {
-    std::FILE* out = std::fopen(path.c_str(), "w");
-    if (!out) {
-        error = "cannot write '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    std::fputs("// Made by tools/make_icons from the committed texture.\n"
-               "#include \"app/window_icon.h\"\n\n"
-               "const uint8_t kWindowIconPixels[kWindowIconSize * kWindowIconSize * 4] = {\n",
-               out);
-    for (std::size_t k = 0; k < icon.pixels.size(); ++k)
-        std::fprintf(out, "%s%u,%s", k % 16 == 0 ? "    " : " ", unsigned{icon.pixels[k]},
-                     k % 16 == 15 ? "\n" : "");
-    std::fputs("};\n", out);
-    const bool flushed = std::fflush(out) == 0 && !std::ferror(out);
-    const int flushErrno = errno;
-    const bool closed = std::fclose(out) == 0;
-    if (flushed && closed) return true;
-    error = "cannot write '" + path + "': " + std::strerror(flushed ? errno : flushErrno);
-    removePartialFile(path);
-    return false;
-}
 
 struct Loaded {
     Palette palette{};

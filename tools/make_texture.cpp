@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frame/buffers.h"
+#include "image/pcx_format.h"
 #include "image/png_writer.h"
 
 namespace {
@@ -229,30 +230,30 @@ void putWord(std::vector<uint8_t>& out, std::size_t at, int value) {
 // A PCX file: version 5, run-length encoded, 8 bits per pixel in one plane, the 256-colour
 // table after a byte 12 at the end.
 std::vector<uint8_t> encodePcx(const Texture& texture, const Palette& palette) {
-    std::vector<uint8_t> out(128, 0);
-    out[0] = 10; // manufacturer: ZSoft
-    out[1] = 5;  // version 3.0 and later, with a 256-colour table
-    out[2] = 1;  // run-length encoding
-    out[3] = 8;  // bits per pixel per plane
-    putWord(out, 4, 0);
-    putWord(out, 6, 0);
-    putWord(out, 8, kSize - 1);
-    putWord(out, 10, kSize - 1);
-    putWord(out, 12, 72); // dots per inch
-    putWord(out, 14, 72);
-    out[65] = 1;             // planes
-    putWord(out, 66, kSize); // bytes per line
-    putWord(out, 68, 1);     // palette: colour
+    std::vector<uint8_t> out(pcx::kHeaderSize, 0);
+    out[pcx::kManufacturer] = pcx::kZsoft;
+    out[pcx::kVersion] = 5; // 3.0 and later, with a 256-colour table
+    out[pcx::kEncoding] = pcx::kRunLength;
+    out[pcx::kBitsPerPixel] = 8;
+    putWord(out, pcx::kXMin, 0);
+    putWord(out, pcx::kYMin, 0);
+    putWord(out, pcx::kXMax, kSize - 1);
+    putWord(out, pcx::kYMax, kSize - 1);
+    putWord(out, pcx::kHorizontalDpi, 72);
+    putWord(out, pcx::kVerticalDpi, 72);
+    out[pcx::kPlanes] = 1;
+    putWord(out, pcx::kBytesPerLine, kSize);
+    putWord(out, pcx::kPaletteInfo, 1); // colour
     for (int y = 0; y < kSize; ++y) {
         const uint8_t* line = texture.data() + static_cast<std::size_t>(y) * kSize;
         int x = 0;
         while (x < kSize) {
             const uint8_t value = line[x];
             int run = 1;
-            while (x + run < kSize && run < 63 && line[x + run] == value)
+            while (x + run < kSize && run < pcx::kCountMask && line[x + run] == value)
                 ++run; // runs stay in the line
-            if (run > 1 || value >= 0xC0) {
-                out.push_back(static_cast<uint8_t>(0xC0 | run));
+            if (run > 1 || (value & pcx::kRunMask) == pcx::kRunMask) {
+                out.push_back(static_cast<uint8_t>(pcx::kRunMask | run));
                 out.push_back(value);
             } else {
                 out.push_back(value);
@@ -260,7 +261,7 @@ std::vector<uint8_t> encodePcx(const Texture& texture, const Palette& palette) {
             x += run;
         }
     }
-    out.push_back(12);
+    out.push_back(pcx::kColourTableMarker);
     for (uint8_t v : palette) out.push_back(expand6To8(v));
     return out;
 }

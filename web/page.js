@@ -8,8 +8,17 @@
   var frameContext = frame.getContext('2d', { willReadFrequently: true });
   var image = frameContext.createImageData(320, 200);
   var view = document.getElementById('view');
-  var viewContext = view.getContext('2d', { alpha: false });
-  // The frame scaled up by whole factors, nearest-neighbour.
+  // The view is drawn by WebGL2 with the shaders the native window draws with
+  // (Module.texspinShaders), or, where there is no WebGL2, by the 2D canvas.
+  var gpu = startWebGl(view);
+  if (!gpu) {
+    // A canvas that gave out a WebGL context gives no other: a fresh one for the 2D path.
+    var fresh = view.cloneNode(false);
+    view.parentNode.replaceChild(fresh, view);
+    view = fresh;
+  }
+  var viewContext = gpu ? null : view.getContext('2d', { alpha: false });
+  // The 2D path's frame scaled up by whole factors, nearest-neighbour.
   var scaled = document.createElement('canvas');
   var scaledContext = scaled.getContext('2d', { alpha: false });
   var message = document.getElementById('message');
@@ -19,6 +28,7 @@
   var fullscreen = document.getElementById('fullscreen');
   var caption = document.getElementById('caption');
   var explore = document.getElementById('explore');
+  var lookButton = document.getElementById('look');
   var ready = false;
 
   // ?explore: the demo held and turned by hand; the button opens the page with it, or
@@ -34,16 +44,110 @@
     location.search = query ? '?' + query : '';
   });
 
-  // The 4:3 picture of a VGA monitor, as large as fits, centred in black: the frame is
-  // scaled by the largest whole factors that fit with nearest-neighbour, and only the last
-  // fraction of the way is smoothed, so that every pixel stays a crisp block.
+  // ?look=sharp|crt: the picture's look, which the button switches while the demo runs. The
+  // CRT look needs WebGL2; without it the page shows sharp and offers no button. A bad value
+  // is one line on the page, and nothing runs, as with the program's own parameters.
+  var looks = ['sharp', 'crt'];
+  var look = search.has('look') ? search.get('look') : 'sharp';
+  if (looks.indexOf(look) < 0) {
+    message.textContent = "texspin: ?look needs sharp or crt, got '" + look + "'";
+    Module.noInitialRun = true;
+    look = 'sharp';
+  }
+  function showLookButton() {
+    lookButton.hidden = !(gpu && gpu.looks.crt);
+    lookButton.textContent = look === 'crt' ? 'Sharp' : 'CRT';
+  }
+  lookButton.addEventListener('click', function () {
+    look = look === 'crt' ? 'sharp' : 'crt';
+    showLookButton();
+    drawView();
+  });
+  showLookButton();
+
+  // WebGL2 with the sharp look's program made: { gl, looks: { sharp, crt }, texture,
+  // corners }, or null. The CRT look's program is made once the program is ready, from its
+  // text there.
+  function startWebGl(canvas) {
+    var shaders = Module.texspinShaders;
+    var gl = typeof WebGL2RenderingContext === 'function' &&
+             canvas.getContext('webgl2', { alpha: false, antialias: false, depth: false,
+                                           stencil: false, premultipliedAlpha: false });
+    if (!gl || !shaders) return null;
+    var gpu = { gl: gl, looks: {}, texture: gl.createTexture(), corners: gl.createVertexArray() };
+    if (!addLook(gpu, 'sharp', shaders['sharp.frag'])) return null;
+    gl.bindTexture(gl.TEXTURE_2D, gpu.texture);
+    gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, 320, 200);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE);
+    gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 320, 200, gl.RGBA, gl.UNSIGNED_BYTE,
+                     new Uint8Array(320 * 200 * 4));
+    gl.disable(gl.BLEND);
+    gl.disable(gl.DITHER);
+    return gpu;
+  }
+
+  // The look's program from its fragment shader, with the uniforms every look is given;
+  // false where it cannot be made.
+  function addLook(gpu, name, fragmentText) {
+    var gl = gpu.gl;
+    function compile(kind, source) {
+      var shader = gl.createShader(kind);
+      gl.shaderSource(shader, source);
+      gl.compileShader(shader);
+      return shader;
+    }
+    var program = gl.createProgram();
+    gl.attachShader(program, compile(gl.VERTEX_SHADER, Module.texspinShaders['quad.vert']));
+    gl.attachShader(program, compile(gl.FRAGMENT_SHADER, fragmentText));
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return false;
+    var uniforms = {};
+    ['u_frame', 'u_picture', 'u_factor', 'u_outputHeight'].forEach(function (uniform) {
+      uniforms[uniform] = gl.getUniformLocation(program, uniform);
+    });
+    gpu.looks[name] = { program: program, uniforms: uniforms };
+    return true;
+  }
+
+  // The 4:3 picture of a VGA monitor, as large as fits, centred in black: the letterbox comes
+  // from the program, the same routine as every backend's, with the sharp scaler's factors.
+  function pictureBox(width, height) {
+    var box = Module._texspin_picture_box(width, height) >> 2;
+    return { x: HEAP32[box], y: HEAP32[box + 1], width: HEAP32[box + 2], height: HEAP32[box + 3],
+             factorX: HEAP32[box + 4], factorY: HEAP32[box + 5] };
+  }
+
+  // WebGL2: the frame scaled up by the smallest whole factors that reach the picture's size
+  // and sampled linearly down to it, in whole numbers in the shader, as the native window
+  // draws it.
+  function drawWebGl(width, height) {
+    var gl = gpu.gl, box = pictureBox(width, height);
+    var shown = gpu.looks[look] || gpu.looks.sharp, uniforms = shown.uniforms;
+    gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    gl.viewport(0, 0, width, height);
+    gl.useProgram(shown.program);
+    gl.activeTexture(gl.TEXTURE0);
+    gl.bindTexture(gl.TEXTURE_2D, gpu.texture);
+    gl.uniform1i(uniforms.u_frame, 0);
+    gl.uniform4i(uniforms.u_picture, box.x, box.y, box.width, box.height);
+    gl.uniform2i(uniforms.u_factor, box.factorX, box.factorY);
+    gl.uniform1i(uniforms.u_outputHeight, height);
+    gl.bindVertexArray(gpu.corners);
+    gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+  }
+
+  // The 2D canvas: the frame is scaled by the largest whole factors that fit with
+  // nearest-neighbour, and only the last fraction of the way is smoothed, so that every pixel
+  // stays a crisp block.
   function drawView() {
     var width = view.width, height = view.height;
-    if (width === 0 || height === 0) return;
-    var boxWidth = width, boxHeight = height;
-    if (width * 240 <= height * 320) boxHeight = Math.floor(width * 240 / 320);
-    else boxWidth = Math.floor(height * 320 / 240);
-    var x = Math.floor((width - boxWidth) / 2), y = Math.floor((height - boxHeight) / 2);
+    if (width === 0 || height === 0 || !ready) return;
+    if (gpu) return drawWebGl(width, height);
+    var box = pictureBox(width, height);
+    var x = box.x, y = box.y, boxWidth = box.width, boxHeight = box.height;
     var factorX = Math.max(1, Math.floor(boxWidth / 320));
     var factorY = Math.max(1, Math.floor(boxHeight / 200));
     if (scaled.width !== 320 * factorX || scaled.height !== 200 * factorY) {
@@ -171,6 +275,11 @@
     showFrame: function (bytes) {
       image.data.set(bytes);
       frameContext.putImageData(image, 0, 0);
+      if (gpu) {
+        gpu.gl.bindTexture(gpu.gl.TEXTURE_2D, gpu.texture);
+        gpu.gl.texSubImage2D(gpu.gl.TEXTURE_2D, 0, 0, 0, 320, 200, gpu.gl.RGBA,
+                             gpu.gl.UNSIGNED_BYTE, bytes);
+      }
       drawView();
     },
     showMessage: showMessage,
@@ -184,12 +293,31 @@
   // The program prints nothing; should it, the text goes to the page, not the console.
   Module.print = showMessage;
   Module.printErr = showMessage;
-  Module.onRuntimeInitialized = function () { ready = true; };
+  Module.onRuntimeInitialized = function () {
+    ready = true;
+    if (gpu) addLook(gpu, 'crt', Module.ccall('texspin_crt_shader', 'string', [], []));
+    showLookButton();
+  };
 
   // For tests: the passes of the frame loop since the demo last started.
   window.texspin = {
     ready: function () { return ready; },
     passes: function () { return ready ? Module._texspin_passes() : 0; },
     status: function () { return caption.textContent; },
+    // What draws the view ('webgl2' or '2d'), and its pixels as shown: RGBA from the top row.
+    renderer: function () { return gpu ? 'webgl2' : '2d'; },
+    look: function () { return gpu && gpu.looks[look] ? look : 'sharp'; },
+    viewPixels: function () {
+      var width = view.width, height = view.height;
+      if (!gpu) return viewContext.getImageData(0, 0, width, height).data;
+      // Read back at once after drawing, before the browser may clear the buffer.
+      drawView();
+      var gl = gpu.gl, rows = new Uint8Array(width * height * 4);
+      gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, rows);
+      var pixels = new Uint8ClampedArray(rows.length), stride = width * 4;
+      for (var y = 0; y < height; ++y)
+        pixels.set(rows.subarray((height - 1 - y) * stride, (height - y) * stride), y * stride);
+      return pixels;
+    },
   };
 })();

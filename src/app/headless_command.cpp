@@ -2,45 +2,23 @@
 // without a window.
 #include <unistd.h>
 
-#include <filesystem>
 #include <iostream>
-#include <system_error>
 
+#include "app/capture_options.h"
 #include "app/commands.h"
+#include "app/demo_loop.h"
+#include "capture/capture_files.h"
 #include "capture/capture_platform.h"
 #include "capture/progress.h"
 #include "driver/frame_loop.h"
 #include "platform/headless_platform.h"
 
-namespace {
-
-// A missing dump folder is created (with its parents); an existing one must be a writable
-// folder. Frames already in it are overwritten.
-bool prepareDumpDir(const std::string& dir, std::string& error) {
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (ec) {
-        error = "cannot create the dump folder '" + dir + "': " + ec.message();
-        return false;
-    }
-    if (!std::filesystem::is_directory(dir, ec)) {
-        error = "the dump folder '" + dir + "' is not a folder";
-        return false;
-    }
-    if (access(dir.c_str(), W_OK | X_OK) != 0) {
-        error = "the dump folder '" + dir + "' is not writable";
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
 int runHeadless(const Options& options) {
     RecordingPtr record;
     if (!openRecordOption(options, record)) return 2;
     std::string error;
-    if (!options.dumpDir.empty() && !prepareDumpDir(options.dumpDir, error)) {
+    if (!options.dumpDir.empty() &&
+        !prepareOutputFolder(options.dumpDir, "the dump folder", error)) {
         std::cerr << "texspin: " << error << '\n';
         return 2;
     }
@@ -54,29 +32,10 @@ int runHeadless(const Options& options) {
     runDemoLoop(progress, options, std::cerr);
     finishProgress(progress);
     int status = 0;
-    if (!platform.error.empty()) {
-        std::cerr << "texspin: " << platform.error << '\n';
+    if (!platform.failure().empty()) {
+        std::cerr << "texspin: " << platform.failure() << '\n';
         status = 1;
     }
-    if (!finishRecordOption(capture)) status = 1;
+    if (!finishCaptureRecordings(capture)) status = 1;
     return status;
-}
-
-bool finishRecordOption(CapturePlatform& capture) {
-    if (finishRecord(capture)) return true;
-    std::cerr << "texspin: " << capture.error << '\n';
-    return false;
-}
-
-int recordingFps(const Options& options) {
-    return options.fps && *options.fps > 0 ? *options.fps : 70;
-}
-
-bool openRecordOption(const Options& options, RecordingPtr& record) {
-    if (options.record.empty()) return true;
-    std::string error;
-    record = openRecording(options.record, *recordFormatForPath(options.record),
-                           recordingFps(options), error);
-    if (!record) std::cerr << "texspin: " << error << '\n';
-    return record != nullptr;
 }

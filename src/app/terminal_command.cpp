@@ -6,42 +6,65 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/capture_options.h"
 #include "app/commands.h"
+#include "app/demo_loop.h"
 #include "capture/capture_platform.h"
 #include "driver/frame_loop.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_platform.h"
-#include "platform/terminal/terminal_signals.h"
 
 bool atTerminal() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
-int runTerminal(const Options& options, RecordingPtr record) {
+int runTerminal(const Options& options) {
+    RecordingPtr record;
+    if (!openRecordOption(options, record)) return 2;
+    return runInTerminal(options, std::move(record));
+}
+
+int runInTerminal(const Options& options, RecordingPtr record) {
+    if (options.explore) {
+        std::cerr << "texspin: --explore does not run in the terminal yet; run it in a window\n";
+        return 2;
+    }
     TerminalSettings settings;
-    settings.mode = terminalModeNamed(options.terminalMode);
+    settings.mode = options.terminalMode;
     settings.fps = options.fps;
     int status = 0;
-    // What the loop has to say (a texture warning) would land on the demo's screen and be
-    // gone with it: it is told once the terminal is back.
+    bool hungUp = false; // the terminal itself is gone, not only sent SIGHUP
+    // What the loop and the capture keys have to say (a texture warning, a screenshot saved)
+    // would land on the demo's screen and be gone with it: it is told once the terminal is back.
     std::ostringstream told;
     {
         TerminalPlatform platform(settings);
-        CapturePlatform capture(platform);
+        CaptureKeySettings keys = captureKeySettings(options);
+        keys.err = &told; // what the capture keys say, too
+        CapturePlatform capture(platform, std::move(keys));
         capture.record = std::move(record);
         status = runDemoLoop(capture, options, told);
         platform.setVideoMode(kModeText); // when the loop ended before the terminal was left
+        if (capture.hotkey) toggleHotkeyRecording(capture);
         std::cerr << told.str();
-        if (!platform.error.empty()) {
-            std::cerr << "texspin: " << platform.error << '\n';
+        hungUp = platform.tty.gone || !platform.failure().empty();
+        if (terminalHangupSignal() != 0) {
+            // told below, once the recording is finished
+        } else if (!platform.failure().empty()) {
+            std::cerr << "texspin: " << platform.failure() << '\n';
             status = 1;
-        } else if (platform.tty.gone && terminalHangupSignal() == 0) {
+        } else if (platform.tty.gone) {
             std::cerr << "texspin: the terminal went away\n";
             status = 1;
         }
-        if (!finishRecordOption(capture)) status = 1;
+        if (!finishCaptureRecordings(capture)) status = 1;
     }
-    // The connection dropped: the program ends as the hangup would have ended it.
-    if (terminalHangupSignal() != 0 && stopSignalReceived() == 0) endWithSignal(SIGHUP);
+    // The connection dropped: the program ends as the hangup would have ended it, saying so
+    // where its errors may still be read (a log, a file the shell sends them to).
+    if (terminalHangupSignal() != 0 && stopSignalReceived() == 0) {
+        if (hungUp) std::cerr << "texspin: the terminal hung up\n" << std::flush;
+        endWithSignal(SIGHUP);
+    }
     return status;
 }

@@ -42,6 +42,7 @@ struct WebApp {
     std::unique_ptr<ExploreSession> session; // made at its first start
     bool running = false;                    // the frame loop runs on every animation frame
     uint64_t passes = 0;                     // passes run since the demo last started
+    int screenshots = 0;                     // saved by the screenshot key
     Palette stillPalette{};
     Texture stillTexture{};
     BackBuffer stillFrame{};
@@ -79,7 +80,7 @@ void start(WebApp& a) {
     } else if (a.explore) {
         a.config.seed = a.params.seed;
         a.session = std::make_unique<ExploreSession>(); // fresh, off the small stack
-        const int32_t rate = a.params.fps > 0 ? a.params.fps : 70;
+        const int32_t rate = a.params.fps > 0 ? a.params.fps : kDefaultFps;
         err << textureWarning(a.textureFile, {a.textureFile}, "running without it");
         startExplore(a.platform, *a.session, a.config, rate);
         a.platform.takeKeys(true);
@@ -113,8 +114,22 @@ bool pass(WebApp& a) {
     return true;
 }
 
+// The capture keys: the screenshot key offers the frame shown as a download; recordings are
+// made by the native program only.
+void takeCaptureKeys(WebApp& a) {
+    InputKey key = InputKey::none;
+    while (a.platform.nextCaptureKey(key)) {
+        if (key == InputKey::screenshot)
+            pageSaveScreenshot(++a.screenshots);
+        else if (key == InputKey::recording)
+            pageShowMessage("texspin: the page cannot record; the native program records with "
+                            "--record or Ctrl+F7");
+    }
+}
+
 EM_BOOL onAnimationFrame(double time, void* userData) {
     WebApp& a = *static_cast<WebApp*>(userData);
+    takeCaptureKeys(a);
     if (!a.running) return EM_TRUE;
     if (a.params.fps == 0 && !a.explore) {
         const double begin = emscripten_get_now();

@@ -29,18 +29,26 @@ uint64_t numberIn(const std::string& name) {
 
 } // namespace
 
-bool prepareCaptureDir(const std::string& dir, std::string& error) {
+bool prepareOutputFolder(const std::string& dir, const std::string& what, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) {
-        error = "cannot create the capture folder '" + dir + "': " + ec.message();
+        error = "cannot create " + what + " '" + dir + "': " + ec.message();
         return false;
     }
     if (!std::filesystem::is_directory(dir, ec)) {
-        error = "the capture folder '" + dir + "' is not a folder";
+        error = what + " '" + dir + "' is not a folder";
+        return false;
+    }
+    if (access(dir.c_str(), W_OK | X_OK) != 0) {
+        error = what + " '" + dir + "' is not writable";
         return false;
     }
     return true;
+}
+
+bool prepareCaptureDir(const std::string& dir, std::string& error) {
+    return prepareOutputFolder(dir, "the capture folder", error);
 }
 
 uint64_t nextCaptureNumber(const std::string& dir) {

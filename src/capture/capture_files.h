@@ -9,7 +9,11 @@
 // overwritten; past 9999 the numbers simply grow longer.
 
 // Creates the folder (and its parents) when it is missing. False, with the reason, when it
-// cannot be made or is no folder.
+// cannot be made, is no folder or cannot be written into; what names it in the reason ("the
+// capture folder").
+bool prepareOutputFolder(const std::string& dir, const std::string& what, std::string& error);
+
+// The capture folder prepared as above.
 bool prepareCaptureDir(const std::string& dir, std::string& error);
 
 // One above the highest number of a texspinNNNN... name in dir; 1 when there is none.

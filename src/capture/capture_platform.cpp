@@ -1,15 +1,27 @@
 #include "capture/capture_platform.h"
 
 #include <ostream>
+#include <utility>
 
 #include "capture/capture_files.h"
+#include "capture/screenshot.h"
 
-CapturePlatform::CapturePlatform(Platform& wrapped) : inner(wrapped) {}
+namespace {
 
-void CapturePlatform::setVideoMode(uint8_t mode) {
-    palette.fill(0); // a mode set resets the colour table
-    inner.setVideoMode(mode);
+// Acts on every capture key the wrapped platform has waiting.
+void takeCaptureKeys(CapturePlatform& platform) {
+    InputKey key = InputKey::none;
+    while (platform.inner.nextCaptureKey(key)) {
+        if (!platform.keys.err) continue;
+        if (key == InputKey::screenshot) saveHotkeyScreenshot(platform);
+        if (key == InputKey::recording) toggleHotkeyRecording(platform);
+    }
 }
+
+} // namespace
+
+CapturePlatform::CapturePlatform(Platform& wrapped, CaptureKeySettings keySettings)
+    : ForwardingPlatform(wrapped), keys(std::move(keySettings)) {}
 
 void CapturePlatform::setPalette(const Palette& newPalette) {
     palette = newPalette;
@@ -18,48 +30,47 @@ void CapturePlatform::setPalette(const Palette& newPalette) {
 
 void CapturePlatform::presentFrame(const BackBuffer& frame) {
     inner.presentFrame(frame);
+    shown = frame;
     ++presented;
-    if (record && !recordFrame(*record, frame, palette, error)) record.reset();
+    if (record && !recordFrame(*record, frame, palette, recordError)) record.reset();
     std::string failure;
     if (hotkey && !recordFrame(*hotkey, frame, palette, failure)) {
         hotkey.reset();
-        if (err) *err << "texspin: recording stopped: " << failure << '\n';
+        if (keys.err) *keys.err << "texspin: recording stopped: " << failure << '\n';
     }
 }
 
 bool CapturePlatform::keyWaiting() {
-    return inner.keyWaiting() || !error.empty();
+    const bool waiting = inner.keyWaiting();
+    takeCaptureKeys(*this);
+    return waiting;
 }
 
-uint16_t CapturePlatform::clockMilliseconds() {
-    return inner.clockMilliseconds();
-}
-
-// A recording that failed ends explore mode as it ends the demo.
 bool CapturePlatform::nextInput(InputEvent& event) {
-    if (!error.empty()) {
-        event = InputEvent{};
-        event.kind = InputEvent::Kind::quit;
-        return true;
-    }
-    return inner.nextInput(event);
+    const bool taken = inner.nextInput(event);
+    takeCaptureKeys(*this);
+    return taken;
 }
 
-void CapturePlatform::setStatus(const std::string& text) {
-    inner.setStatus(text);
+bool CapturePlatform::nextCaptureKey(InputKey&) {
+    return false;
+}
+
+std::string_view CapturePlatform::failure() const {
+    return recordError.empty() ? inner.failure() : std::string_view(recordError);
 }
 
 bool finishRecord(CapturePlatform& platform) {
-    if (platform.record && !finishRecording(*platform.record, platform.error)) {
+    if (platform.record && !finishRecording(*platform.record, platform.recordError)) {
         platform.record.reset();
         return false;
     }
     platform.record.reset();
-    return platform.error.empty();
+    return platform.recordError.empty();
 }
 
-void toggleHotkeyRecording(CapturePlatform& platform, const std::string& dir, RecordFormat format,
-                           int fps, std::ostream& err) {
+void toggleHotkeyRecording(CapturePlatform& platform) {
+    std::ostream& err = *platform.keys.err;
     std::string error;
     if (platform.hotkey) {
         const std::string path = recordingPath(*platform.hotkey);
@@ -71,15 +82,25 @@ void toggleHotkeyRecording(CapturePlatform& platform, const std::string& dir, Re
         platform.hotkey.reset();
         return;
     }
+    const std::string& dir = platform.keys.dir;
     std::string path;
     if (!prepareCaptureDir(dir, error) ||
-        (path = nextCapturePath(dir, recordExtension(format), error)).empty()) {
+        (path = nextCapturePath(dir, recordExtension(platform.keys.format), error)).empty()) {
         err << "texspin: cannot record: " << error << '\n';
         return;
     }
-    platform.hotkey = openRecording(path, format, fps, error);
+    platform.hotkey = openRecording(path, platform.keys.format, platform.keys.fps, error);
     if (platform.hotkey)
-        err << "texspin: recording to " << path << " (Ctrl+F7 stops)\n";
+        err << "texspin: recording to " << path << " (the same key stops it)\n";
     else
         err << "texspin: cannot record: " << error << '\n';
+}
+
+void saveHotkeyScreenshot(CapturePlatform& platform) {
+    if (platform.presented == 0) return;
+    std::string error;
+    if (saveScreenshot(platform.keys.dir, platform.shown, platform.palette, platform.presented - 1,
+                       error)
+            .empty())
+        *platform.keys.err << "texspin: screenshot not saved: " << error << '\n';
 }

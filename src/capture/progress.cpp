@@ -18,16 +18,8 @@ void show(ProgressPlatform& p, ProgressPlatform::Clock::time_point now) {
 
 ProgressPlatform::ProgressPlatform(Platform& wrapped, uint64_t totalFrames, std::ostream* output,
                                    ProgressTiming when)
-    : inner(wrapped), total(totalFrames), out(output), timing(std::move(when)),
+    : ForwardingPlatform(wrapped), total(totalFrames), out(output), timing(std::move(when)),
       start(timing.now()) {}
-
-void ProgressPlatform::setVideoMode(uint8_t mode) {
-    inner.setVideoMode(mode);
-}
-
-void ProgressPlatform::setPalette(const Palette& newPalette) {
-    inner.setPalette(newPalette);
-}
 
 void ProgressPlatform::presentFrame(const BackBuffer& frame) {
     inner.presentFrame(frame);
@@ -36,22 +28,6 @@ void ProgressPlatform::presentFrame(const BackBuffer& frame) {
     const Clock::time_point now = timing.now();
     if (now - start >= timing.firstLine && (!shown || now - lastShown >= timing.interval))
         show(*this, now);
-}
-
-bool ProgressPlatform::keyWaiting() {
-    return inner.keyWaiting();
-}
-
-uint16_t ProgressPlatform::clockMilliseconds() {
-    return inner.clockMilliseconds();
-}
-
-bool ProgressPlatform::nextInput(InputEvent& event) {
-    return inner.nextInput(event);
-}
-
-void ProgressPlatform::setStatus(const std::string& text) {
-    inner.setStatus(text);
 }
 
 void finishProgress(ProgressPlatform& progress) {

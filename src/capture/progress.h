@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/forwarding_platform.h"
 
 // When the progress line is shown, by which clock: the first line once firstLine has passed
 // since the start, then at most one every interval.
@@ -20,22 +20,15 @@ struct ProgressTiming {
 // Wraps a headless run's platform and shows on out how far the run has come: frames done of
 // all, frames per second and the time left, on one line rewritten in place a few times a
 // second. Short runs show nothing: the first line comes after a second.
-struct ProgressPlatform final : Platform {
+struct ProgressPlatform final : ForwardingPlatform {
     using Clock = ProgressTiming::Clock;
 
     // out null: nothing is shown.
     ProgressPlatform(Platform& wrapped, uint64_t totalFrames, std::ostream* out,
                      ProgressTiming timing = {});
 
-    void setVideoMode(uint8_t mode) override;
-    void setPalette(const Palette& newPalette) override;
     void presentFrame(const BackBuffer& frame) override;
-    bool keyWaiting() override;
-    uint16_t clockMilliseconds() override;
-    bool nextInput(InputEvent& event) override;
-    void setStatus(const std::string& text) override;
 
-    Platform& inner;
     uint64_t total;
     std::ostream* out;
     ProgressTiming timing;

@@ -6,12 +6,18 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdio>
 
 #include "capture/yuv420.h"
 #include "frame/colours.h"
 #include "image/partial_file.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -21,12 +27,26 @@ std::string avError(int code) {
     return text;
 }
 
+// Whether the regular file at path, empty, takes a byte: one is written and taken back. 0, or
+// the failure as an FFmpeg error code. Anything else (a device, a pipe) is not tried.
+int takesBytes(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0) return 0;
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return AVERROR(errno);
+    const char byte = 0;
+    int status = write(fd, &byte, 1) == 1 ? 0 : AVERROR(errno);
+    if (ftruncate(fd, 0) != 0 && status == 0) status = AVERROR(errno);
+    close(fd);
+    return status;
+}
+
 } // namespace
 
 struct Recording {
     std::string path;
     RecordFormat format = RecordFormat::mkv;
-    int fps = 70;
+    int fps = kDefaultFps;
     AVFormatContext* muxer = nullptr;
     AVCodecContext* encoder = nullptr;
     AVStream* stream = nullptr;
@@ -35,20 +55,21 @@ struct Recording {
     uint64_t drawn = 0; // frames handed in
     int64_t lastPts = -1;
     bool headerWritten = false;
-    bool finished = false;
+    bool trailerWritten = false; // av_write_trailer shuts the muxer down, whatever it returns
+    bool complete = false;       // the whole file is written and closed: it stays
 
     ~Recording() {
         av_packet_free(&packet);
         av_frame_free(&picture);
         avcodec_free_context(&encoder);
         if (muxer) {
-            // Some muxers (GIF's) release what they hold only in the trailer; the file is
-            // removed below anyway.
-            if (!finished && headerWritten) av_write_trailer(muxer);
+            // A muxer that wrote its header is shut down exactly once: some (GIF's) release
+            // what they hold only in the trailer. Its bytes go to a file removed below.
+            if (headerWritten && !trailerWritten) av_write_trailer(muxer);
             if (muxer->pb) avio_closep(&muxer->pb);
             avformat_free_context(muxer);
         }
-        if (!finished) removePartialFile(path);
+        if (!complete) removePartialFile(path);
     }
 };
 
@@ -126,15 +147,20 @@ void configure(Recording& r, AVDictionary*& codecOptions, AVDictionary*& muxerOp
         av_dict_set(&codecOptions, "crf", "18", 0);
         av_dict_set(&codecOptions, "preset", "superfast", 0);
         av_dict_set(&codecOptions, "profile", "high", 0);
-        // Memory: x264 keeps whole 1600 x 1200 frames (about 12 MB each with their
-        // half-pixel planes) for every frame thread and every frame waiting to be decided as a
-        // B-frame. With its own choice of threads (1.5 per core) that grew with the machine:
-        // 600 MB on 15 cores. Three frame threads without B-frames stay near 125 MB on any
-        // machine and still encode well over 70 frames a second; the same CRF, so the same
-        // quality, at about a tenth more bytes.
+        // Memory: x264 keeps whole 1600 x 1200 frames (about 10 MB each with their
+        // half-pixel planes) for every frame thread, every frame waiting to be decided as a
+        // B-frame and every frame of its lookahead. Three threads that share each frame by
+        // slices, without B-frames or lookahead, hold a reference and the frame being made,
+        // about 45 MB on any machine, and still encode well over 70 frames a second.
         c->thread_count = 3;
         c->max_b_frames = 0;
-        av_dict_set(&muxerOptions, "movflags", "+faststart", 0);
+        av_dict_set(&codecOptions, "x264-params", "sliced-threads=1:sync-lookahead=0", 0);
+        // A fragment a second, each opened by a key frame, after an index of no samples: a
+        // recording cut off by a kill or a crash keeps every fragment written before it and
+        // still plays. Browsers play such files as they play streamed video.
+        c->gop_size = r.fps;
+        av_dict_set(&muxerOptions, "movflags", "+frag_keyframe+empty_moov+default_base_moof",
+                    0);
         break;
     case RecordFormat::gif:
         // Delays are whole hundredths of a second.
@@ -159,8 +185,8 @@ RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps
     RecordingPtr r(new Recording);
     r->path = path;
     r->format = format;
-    r->fps = fps > 0 ? fps : 70;
-    r->finished = true; // nothing to remove until the file exists
+    r->fps = fps > 0 ? fps : kDefaultFps;
+    r->complete = true; // nothing to remove until the file exists
     const FormatChoice choice = choiceFor(format);
 
     int status = avformat_alloc_output_context2(&r->muxer, nullptr, choice.muxer, path.c_str());
@@ -216,15 +242,38 @@ RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps
         fail(error, *r, "cannot write", status);
         return nullptr;
     }
-    r->finished = false; // from here on a failure removes the file
+    r->complete = false; // from here on a failure removes the file
     status = avformat_write_header(r->muxer, &muxerOptions);
     av_dict_free(&muxerOptions);
+    if (status >= 0) r->headerWritten = true;
+    // The header goes to the file now, so that a place that takes no bytes (a full disk,
+    // /dev/full) is known before the first frame.
+    if (status >= 0) {
+        avio_flush(r->muxer->pb);
+        status = r->muxer->pb->error;
+    }
+    // A GIF's header waits for the first frame's colours: the file is tried by hand.
+    if (status >= 0 && avio_tell(r->muxer->pb) == 0) status = takesBytes(path);
     if (status < 0) {
         fail(error, *r, "cannot write", status);
         return nullptr;
     }
-    r->headerWritten = true;
     return r;
+}
+
+RecordingPtr startRecording(const std::string& path, int fps, std::optional<uint64_t> frames,
+                            std::string& error) {
+    const std::optional<RecordFormat> format = recordFormatForPath(path);
+    if (!format) {
+        error = "cannot record to '" + path + "': the name must end in one of " +
+                kRecordExtensions;
+        return nullptr;
+    }
+    if (frames && *frames == 0) {
+        error = "cannot record to '" + path + "': --frames 0 draws no frame to record";
+        return nullptr;
+    }
+    return openRecording(path, *format, fps, error);
 }
 
 bool recordFrame(Recording& r, const BackBuffer& frame, const Palette& palette,
@@ -270,13 +319,20 @@ bool recordFrame(Recording& r, const BackBuffer& frame, const Palette& palette,
 }
 
 bool finishRecording(Recording& r, std::string& error) {
-    if (r.finished) return true;
+    if (r.complete) return true;
+    if (r.trailerWritten) return fail(error, r, "cannot finish", 0);
+    // A file without a frame is no video any player takes: none is kept.
+    if (r.drawn == 0) {
+        error = "nothing recorded in '" + r.path + "': no frame was drawn";
+        return false;
+    }
     if (!encode(r, nullptr, error)) return false;
+    r.trailerWritten = true;
     int status = av_write_trailer(r.muxer);
     if (status < 0) return fail(error, r, "cannot finish", status);
     status = avio_closep(&r.muxer->pb);
     if (status < 0) return fail(error, r, "cannot finish", status);
-    r.finished = true;
+    r.complete = true;
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "capture/record_format.h"
@@ -21,12 +22,21 @@ using RecordingPtr = std::unique_ptr<Recording, RecordingCloser>;
 RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps,
                            std::string& error);
 
+// The recording a run asks for (--record), checked and created before the run starts, so that
+// all that can be known up front stops the program before its first frame, in every mode: a
+// format named by the extension, at least one frame to come (frames: the run's length, when it
+// has one) and a file whose header the place takes. Null, with one line's reason in error,
+// when any of that fails; nothing is left behind then.
+RecordingPtr startRecording(const std::string& path, int fps, std::optional<uint64_t> frames,
+                            std::string& error);
+
 // Encodes one frame drawn by the loop, in the colours of the palette (6-bit components).
 bool recordFrame(Recording& recording, const BackBuffer& frame, const Palette& palette,
                  std::string& error);
 
 // Encodes the frames the encoder still holds and writes the trailer. False, with the reason
-// in error, when that fails; the file is then removed.
+// in error, when that fails or no frame was handed in; the file is then removed as the
+// recording is closed. Finishing is tried once: the muxer is shut down by it either way.
 bool finishRecording(Recording& recording, std::string& error);
 
 // The frames handed to recordFrame so far, and the file's name.

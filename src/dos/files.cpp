@@ -1,13 +1,15 @@
-// The C library's file input as the texture loaders use it (fopen "rb", fread, fseek, ftell,
-// fgetc, fclose, fileno, fstat, stat and getcwd), through DOS's handle functions. Each open file reads
-// through a buffer of its own, so that byte-by-byte reading costs no trip to real mode a byte.
+// The C library's file input as the texture loaders use it (open, fdopen and fopen for
+// reading, fread, fseek, ftell, fgetc, fclose, close, fileno, fstat, stat and getcwd), through
+// DOS's handle functions. Each open file reads through a buffer of its own, so that reading
+// byte by byte costs no trip to real mode a byte.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 #include "dos/real_mode.h"
 
@@ -100,7 +102,31 @@ int* __errno_location() {
     return &lastError;
 }
 
-std::FILE* fopen(const char* name, const char* mode) {
+int open(const char* name, int flags, ...) {
+    if ((flags & O_ACCMODE) != O_RDONLY) {
+        lastError = EACCES;
+        return -1;
+    }
+    RealModeRegisters r;
+    r.eax = 0x3D00; // open for reading
+    if (!dosWithPointer(r, name)) return -1;
+    return static_cast<int>(r.eax & 0xFFFF);
+}
+
+int close(int handle) {
+    RealModeRegisters r;
+    r.eax = 0x3E00;
+    r.ebx = static_cast<uint32_t>(handle);
+    r = dosCall(r);
+    return (r.flags & kCarryFlag) ? -1 : 0;
+}
+
+// DOS has no flags to change on a handle: reads never wait for a file.
+int fcntl(int, int command, ...) {
+    return command == F_GETFL ? O_RDONLY : 0;
+}
+
+std::FILE* fdopen(int handle, const char* mode) {
     if (mode[0] != 'r') {
         lastError = EACCES;
         return nullptr;
@@ -112,23 +138,28 @@ std::FILE* fopen(const char* name, const char* mode) {
         lastError = EMFILE;
         return nullptr;
     }
-    RealModeRegisters r;
-    r.eax = 0x3D00; // open for reading
-    if (!dosWithPointer(r, name)) return nullptr;
     f->used = true;
-    f->handle = static_cast<uint16_t>(r.eax);
+    f->handle = static_cast<uint16_t>(handle);
     f->position = f->length = f->next = 0;
     return reinterpret_cast<std::FILE*>(f);
 }
 
+std::FILE* fopen(const char* name, const char* mode) {
+    if (mode[0] != 'r') {
+        lastError = EACCES;
+        return nullptr;
+    }
+    const int handle = open(name, O_RDONLY);
+    if (handle < 0) return nullptr;
+    std::FILE* f = fdopen(handle, mode);
+    if (!f) close(handle);
+    return f;
+}
+
 int fclose(std::FILE* stream) {
     DosFile* f = fileOf(stream);
-    RealModeRegisters r;
-    r.eax = 0x3E00;
-    r.ebx = f->handle;
-    dosCall(r);
     f->used = false;
-    return 0;
+    return close(f->handle);
 }
 
 size_t fread(void* to, size_t size, size_t count, std::FILE* stream) {

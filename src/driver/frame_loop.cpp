@@ -49,7 +49,7 @@ void drawFrame(FrameLoopState& state, int32_t spinX, int32_t spinY, int32_t spin
 }
 
 bool runFramePass(Platform& platform, FrameLoopState& state) {
-    if (platform.keyWaiting()) {
+    if (platform.keyWaiting() || !platform.failure().empty()) {
         platform.setVideoMode(kModeText);
         return false;
     }

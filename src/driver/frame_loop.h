@@ -62,7 +62,7 @@ void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopCo
 void drawFrame(FrameLoopState& state, int32_t spinX, int32_t spinY, int32_t spinZ);
 
 // One pass: key test, then clear, draw, present, reset and advance. Returns false, after
-// going back to the text mode, when a keystroke was waiting.
+// going back to the text mode, when a keystroke was waiting or the platform has failed.
 bool runFramePass(Platform& platform, FrameLoopState& state);
 
 // The demo: start-up, then passes until a keystroke. Returns the exit status, 0.

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int32_t kOneDegree = 100; // table entry of +1.00 degree
-
 void drawFace(Scene& scene, RenderState& render, BackBuffer& backBuffer, const FaceArray& x,
               const FaceArray& y, const FaceArray& z, const Mat3& texCoords, DrawPath path) {
     invert3x3(texCoords, scene.texCoordInverse);

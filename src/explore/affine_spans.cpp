@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "math/floor_div.h"
 #include "render/edges.h"
 #include "render/int32_wrap.h"
 #include "render/planes.h"
@@ -29,12 +30,6 @@ struct Ramps {
 const Ramps& ramps() {
     static const Ramps made;
     return made;
-}
-
-// floor(a / b) for b > 0.
-Wide floorDiv(Wide a, Wide b) {
-    const Wide q = a / b;
-    return q * b > a ? q - 1 : q;
 }
 
 // num / denom with denom made positive.
@@ -85,8 +80,7 @@ bool mapFaceTexels(const ClipWindow& clip, const ProjectedPolygon& poly, const S
     maps.u.fill(kNoTexel);
     maps.v.fill(kNoTexel);
     // The clip window as far as it lies on the frame, as the renderer takes it.
-    const ClipWindow c{std::max(clip.clipXMin, 0), std::min(clip.clipXMax, kScreenWidth - 1),
-                       std::max(clip.clipYMin, 0), std::min(clip.clipYMax, kEdgeRows - 1)};
+    const ClipWindow c = clipWithinFrame(clip);
     if (c.clipXMin > c.clipXMax || c.clipYMin > c.clipYMax) return false;
     if (!textureUsable(object) || poly.polyCount > 8) return false;
     EdgeTables edges;

@@ -4,8 +4,8 @@
 #include <sstream>
 
 int32_t passesPerSecond(int level) {
-    if (level >= 0) return int32_t{70} << level;
-    const int32_t slower = int32_t{70} >> -level;
+    if (level >= 0) return int32_t{kDefaultFps} << level;
+    const int32_t slower = int32_t{kDefaultFps} >> -level;
     return slower > 0 ? slower : 1;
 }
 
@@ -97,6 +97,8 @@ void onKey(ExploreSession& s, InputKey key, bool repeat) {
         s.ended = true;
         return;
     case InputKey::none:
+    case InputKey::screenshot: // the capture wrapper's, never reported here
+    case InputKey::recording:
         return;
     }
 }
@@ -110,7 +112,7 @@ void startExplore(Platform& platform, ExploreSession& session, const FrameLoopCo
     session.first = current(session);
     session.checkpoints.clear();
     session.checkpoints.emplace(0, session.first);
-    session.tickRate = tickRate > 0 ? tickRate : 70;
+    session.tickRate = tickRate > 0 ? tickRate : kDefaultFps;
     session.credit = 0;
     session.colours = pickOverlayColours(session.loop.palette);
 }
@@ -172,6 +174,7 @@ std::string exploreStatus(const ExploreSession& s) {
 bool exploreTick(Platform& platform, ExploreSession& s) {
     InputEvent event;
     while (!s.ended && platform.nextInput(event)) applyInput(s, event);
+    if (!platform.failure().empty()) s.ended = true;
     if (s.ended) {
         platform.setVideoMode(kModeText);
         return false;

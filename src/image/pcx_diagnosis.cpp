@@ -12,46 +12,18 @@
 
 #include "frame/buffers.h"
 #include "image/pcx.h"
+#include "image/pcx_format.h"
 
 namespace {
 
-// The fields of the 128-byte PCX header that decide how the picture is to be read, by offset;
-// 16-bit fields are little-endian.
-constexpr std::size_t kHeaderSize = 128;
-constexpr std::size_t kManufacturer = 0; // 0x0A: a ZSoft PCX file
-constexpr std::size_t kEncoding = 2;     // 1: run-length encoded
-constexpr std::size_t kBitsPerPixel = 3; // of one pixel in one plane
-constexpr std::size_t kXMin = 4;         // the image window, inclusive: xmin, ymin, xmax, ymax
-constexpr std::size_t kYMin = 6;
-constexpr std::size_t kXMax = 8;
-constexpr std::size_t kYMax = 10;
-constexpr std::size_t kPlanes = 65;
-constexpr std::size_t kBytesPerLine = 66; // of one plane
+using namespace pcx;
 
-constexpr uint8_t kPcxManufacturer = 0x0A;
-constexpr uint8_t kRunLengthEncoding = 1;
-// A 256-colour table: this marker, then 768 bytes of red, green, blue at the end of the file.
-constexpr uint8_t kColourTableMarker = 0x0C;
-constexpr long kColourTableSize = 768;
 constexpr long kTexels = long{kTextureSize} * kTextureSize;
 
 using Header = std::array<uint8_t, kHeaderSize>;
 
 int32_t word(const Header& header, std::size_t offset) {
     return header[offset] | (header[offset + 1] << 8);
-}
-
-std::string openFailureFor(int error) {
-    switch (error) {
-    case ENOENT:
-        return "there is no such file";
-    case EACCES:
-        return "permission denied";
-    case ENOTDIR:
-        return "a part of its path is not a folder";
-    default:
-        return std::strerror(error);
-    }
 }
 
 std::string hexByte(uint8_t value) {
@@ -66,13 +38,13 @@ std::string plural(long n, const char* one, const char* many) {
 
 // The header's own problems: not a PCX file, another encoding, depth or size.
 void diagnoseHeader(const Header& header, std::vector<std::string>& problems) {
-    if (header[kManufacturer] != kPcxManufacturer) {
+    if (header[kManufacturer] != kZsoft) {
         problems.push_back("it is not a PCX file (its first byte is " +
                            hexByte(header[kManufacturer]) +
                            ", not 0x0A): its bytes are drawn as if it were one");
         return;
     }
-    if (header[kEncoding] != kRunLengthEncoding)
+    if (header[kEncoding] != kRunLength)
         problems.push_back("it is not run-length encoded (encoding " +
                            std::to_string(header[kEncoding]) +
                            ", not 1): its pixels are read as runs, so the picture is scrambled");
@@ -127,22 +99,20 @@ void diagnoseHeader(const Header& header, std::vector<std::string>& problems) {
 
 // Where the image data end, decoded exactly as the loader decodes them: before the texture is
 // full, or inside the colour table (which then fills the rest of the texture).
-void diagnoseImageData(std::FILE* file, long size, bool hasColourTable,
+void diagnoseImageData(PcxStream& stream, long size, bool hasColourTable,
                        std::vector<std::string>& problems) {
-    if (std::fseek(file, static_cast<long>(kHeaderSize), SEEK_SET) != 0) return;
     const long tableStart = size - kColourTableSize - 1; // the marker
-    PcxDecodeState state;
     std::array<uint8_t, kTextureSize> line{};
     for (int32_t row = 0; row < kTextureSize; ++row) {
-        decodePcxLine(file, std::span<uint8_t, kTextureSize>(line), state);
-        if (hasColourTable && std::ftell(file) > tableStart) {
+        decodePcxLine(stream, std::span<uint8_t, kTextureSize>(line));
+        if (hasColourTable && stream.offset() > tableStart) {
             problems.push_back("its image data end after " + plural(row, "row", "rows") +
                                " of 128: the rest of the texture is made of the colour table's "
                                "bytes");
             return;
         }
-        if (!state.exhausted) continue;
-        if (!state.anyByteRead)
+        if (!stream.exhausted()) continue;
+        if (!stream.anyByteRead)
             problems.push_back("it holds no image data after its header: the texture stays "
                                "colour 0");
         else
@@ -152,56 +122,72 @@ void diagnoseImageData(std::FILE* file, long size, bool hasColourTable,
     }
 }
 
+// The problems of a file of size bytes, given its header (when it is long enough for one), the
+// byte before its last 768 (when there is one, else -1) and its image data.
+std::vector<std::string> diagnoseContents(long size, const Header& header, int marker,
+                                          PcxStream& imageData) {
+    std::vector<std::string> problems;
+    if (size < static_cast<long>(kHeaderSize)) {
+        problems.push_back("it is only " + plural(size, "byte", "bytes") +
+                           ", too short for a PCX header: there is no picture and no colour "
+                           "table, so the picture is black");
+        return problems;
+    }
+    diagnoseHeader(header, problems);
+    const bool hasColourTable = marker == kColourTableMarker;
+    diagnoseImageData(imageData, size, hasColourTable, problems);
+    if (size < kColourTableSize)
+        problems.push_back("it is " + plural(size, "byte", "bytes") +
+                           ", too short to hold a colour table (the last 768 bytes): the "
+                           "colours are missing, so the picture is black");
+    else if (!hasColourTable)
+        problems.push_back("it has no 256-colour table at its end (no 0x0C byte before the "
+                           "last 768): those bytes are taken as the colours, so the colours "
+                           "are wrong");
+    return problems;
+}
+
 } // namespace
 
 std::string pcxOpenFailure(const char* fileName) {
-    struct stat info {};
-    if (stat(fileName, &info) != 0) return openFailureFor(errno);
-    if (S_ISDIR(info.st_mode)) return "it is a folder";
-    if (!S_ISREG(info.st_mode)) return "it is not a plain file";
-    std::FILE* file = std::fopen(fileName, "rb");
-    if (!file) return openFailureFor(errno);
-    std::fclose(file);
-    return {};
+    std::string failure;
+    if (std::FILE* file = openPcxFile(fileName, failure)) std::fclose(file);
+    return failure;
 }
 
 PcxDiagnosis diagnosePcxFile(const char* fileName) {
     PcxDiagnosis d;
-    d.openFailure = pcxOpenFailure(fileName);
-    if (!d.openFailure.empty()) return d;
-    std::FILE* file = std::fopen(fileName, "rb");
+    std::FILE* file = openPcxFile(fileName, d.openFailure);
     struct stat info {};
-    if (!file || fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-        d.openFailure = file ? "it is not a plain file" : openFailureFor(errno);
-        if (file) std::fclose(file);
-        return d;
+    if (file && fstat(fileno(file), &info) != 0) {
+        d.openFailure = std::strerror(errno);
+        std::fclose(file);
+        file = nullptr;
     }
+    if (!file) return d;
     d.opened = true;
     const long size = static_cast<long>(info.st_size);
-
-    if (size < static_cast<long>(kHeaderSize)) {
-        d.problems.push_back("it is only " + plural(size, "byte", "bytes") +
-                             ", too short for a PCX header: there is no picture and no colour "
-                             "table, so the picture is black");
-        std::fclose(file);
-        return d;
-    }
     Header header{};
-    if (std::fread(header.data(), header.size(), 1, file) == 1) diagnoseHeader(header, d.problems);
-
-    bool hasColourTable = false;
+    if (size >= static_cast<long>(kHeaderSize) &&
+        std::fread(header.data(), header.size(), 1, file) != 1)
+        header.fill(0);
+    int marker = -1;
     if (size > kColourTableSize && std::fseek(file, size - kColourTableSize - 1, SEEK_SET) == 0)
-        hasColourTable = std::fgetc(file) == kColourTableMarker;
-    diagnoseImageData(file, size, hasColourTable, d.problems);
-
-    if (size < kColourTableSize)
-        d.problems.push_back("it is " + plural(size, "byte", "bytes") +
-                             ", too short to hold a colour table (the last 768 bytes): the "
-                             "colours are missing, so the picture is black");
-    else if (!hasColourTable)
-        d.problems.push_back("it has no 256-colour table at its end (no 0x0C byte before the "
-                             "last 768): those bytes are taken as the colours, so the colours "
-                             "are wrong");
+        marker = std::fgetc(file);
+    PcxStream imageData(file);
+    d.problems = diagnoseContents(size, header, marker, imageData);
     std::fclose(file);
+    return d;
+}
+
+PcxDiagnosis diagnosePcxBytes(std::span<const uint8_t> file) {
+    PcxDiagnosis d;
+    d.opened = true;
+    const long size = static_cast<long>(file.size());
+    Header header{};
+    if (file.size() >= kHeaderSize) std::copy_n(file.begin(), kHeaderSize, header.begin());
+    const int marker = size > kColourTableSize ? file[file.size() - kColourTableSize - 1] : -1;
+    PcxStream imageData(file);
+    d.problems = diagnoseContents(size, header, marker, imageData);
     return d;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@ struct PcxDiagnosis {
 };
 
 PcxDiagnosis diagnosePcxFile(const char* fileName);
+// The same for a whole file's bytes in memory (always opened).
+PcxDiagnosis diagnosePcxBytes(std::span<const uint8_t> file);
 
 // Why the file cannot be opened for reading as a texture; empty when it can.
 std::string pcxOpenFailure(const char* fileName);

@@ -144,3 +144,16 @@ bool writeIndexedPng(const std::string& path, const BackBuffer& frame, const Pal
         path, image, [&frame](uint32_t y) { return frame.data() + std::size_t{y} * kScreenWidth; },
         error);
 }
+
+bool writeRgbaPng(const std::string& path, const RgbaImage& image, std::string& error) {
+    PngImage png;
+    png.width = static_cast<uint32_t>(image.width);
+    png.height = static_cast<uint32_t>(image.height);
+    png.pixels = PngPixels::rgba;
+    return writePngFile(
+        path, png,
+        [&image](uint32_t y) {
+            return image.pixels.data() + std::size_t{y} * static_cast<std::size_t>(image.width) * 4;
+        },
+        error);
+}

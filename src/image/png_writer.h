@@ -10,6 +10,14 @@
 #include "frame/buffers.h"
 #include "frame/colours.h"
 
+// A picture of 8-bit red, green, blue and alpha per pixel (straight, not premultiplied alpha),
+// rows top first, row stride 4 x width.
+struct RgbaImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> pixels;
+};
+
 // How the bytes of each row of a PNG are laid out.
 enum class PngPixels {
     indexed, // 1 byte a pixel, an index into the palette (colour type 3, 8 bits)
@@ -39,3 +47,7 @@ bool writePngFile(const std::string& path, const PngImage& image,
 // in error, when the file cannot be written; a partly written file is removed.
 bool writeIndexedPng(const std::string& path, const BackBuffer& frame, const Palette& palette,
                      std::string& error);
+
+// Writes image as an 8-bit RGBA PNG. Returns false, with a reason in error, when the file
+// cannot be written; a partly written file is removed.
+bool writeRgbaPng(const std::string& path, const RgbaImage& image, std::string& error);

@@ -8,7 +8,8 @@
 // Sine and cosine at a resolution of 0.01 degree from -20.00 to +19.99 degrees:
 // entry k holds the value for (k - 2000) / 100 degrees.
 inline constexpr int kAngleEntries = 4000;
-inline constexpr int kAngleZero = 2000; // the entry of 0 degrees
+inline constexpr int kAngleZero = 2000;    // the entry of 0 degrees
+inline constexpr int32_t kOneDegree = 100; // the angle index of +1.00 degree
 struct AngleTables {
     std::array<float, kAngleEntries> sineTable{};
     std::array<float, kAngleEntries> cosineTable{};

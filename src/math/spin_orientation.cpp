@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr int32_t kOneDegree = 100; // table entry of +1.00 degree
-
 // One step on the pair (a, b) of one row: (c*a - s*b, c*b + s*a), both from the old values,
 // the products exact in double and each result rounded once to float.
 struct Turn {

@@ -10,13 +10,9 @@
 #endif
 
 #include "frame/buffers.h"
+#include "math/floor_div.h"
 
 namespace {
-
-// floor(n / d) for d > 0.
-int64_t floorDiv(int64_t n, int64_t d) {
-    return n >= 0 ? n / d : -((-n + d - 1) / d);
-}
 
 #if defined(__SSE2__)
 // A whole picture is more than the caches hold at large sizes, and every line of it is

@@ -9,9 +9,9 @@
 
 // The window's picture made on the processor: the frame's palette indices become colours and
 // are scaled to the window in one pass, in integers, so that every machine makes the same
-// bytes. It shows what the graphics path does (see sdl/gpu_scaler.cpp): sharp and integer scale
-// up nearest-neighbour by whole factors and then linearly down to the exact size, nearest goes
-// straight there.
+// bytes, and the same as the graphics path's shader (gpu/shaders/sharp.frag): sharp and integer
+// scale up nearest-neighbour by whole factors and then linearly down to the exact size,
+// nearest goes straight there.
 
 // Where one line of output (a column, or a row) takes its colour from: the source line first,
 // blended with the source line second by weight / 256 (0: first alone).

@@ -10,9 +10,7 @@
 HeadlessPlatform::HeadlessPlatform(uint64_t frameCount, std::string dumpFolder)
     : frames(frameCount), dumpDir(std::move(dumpFolder)) {}
 
-void HeadlessPlatform::setVideoMode(uint8_t) {
-    palette.fill(0); // a mode set resets the colour table
-}
+void HeadlessPlatform::enterMode(uint8_t) {}
 
 void HeadlessPlatform::setPalette(const Palette& newPalette) {
     palette = newPalette;
@@ -25,7 +23,7 @@ void HeadlessPlatform::presentFrame(const BackBuffer& frame) {
 }
 
 bool HeadlessPlatform::keyWaiting() {
-    return presented >= frames || !error.empty() || stopSignalReceived() != 0;
+    return presented >= frames || stopSignalReceived() != 0;
 }
 
 uint16_t HeadlessPlatform::clockMilliseconds() {

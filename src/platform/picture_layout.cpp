@@ -6,8 +6,16 @@
 
 namespace {
 
-// The largest rectangle of the picture's shape that fits the output, centred.
+// The smallest whole factor that takes size up to at least target.
+int factorReaching(int target, int size) {
+    return target <= size ? 1 : (target + size - 1) / size;
+}
+
+} // namespace
+
 PictureLayout letterbox(int outputWidth, int outputHeight, int pictureWidth, int pictureHeight) {
+    if (outputWidth <= 0 || outputHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0)
+        return PictureLayout{};
     PictureLayout r{0, 0, outputWidth, outputHeight, 0, 0};
     if (int64_t{outputWidth} * pictureHeight <= int64_t{outputHeight} * pictureWidth)
         r.height = static_cast<int>(int64_t{outputWidth} * pictureHeight / pictureWidth);
@@ -17,13 +25,6 @@ PictureLayout letterbox(int outputWidth, int outputHeight, int pictureWidth, int
     r.y = (outputHeight - r.height) / 2;
     return r;
 }
-
-// The smallest whole factor that takes size up to at least target.
-int factorReaching(int target, int size) {
-    return target <= size ? 1 : (target + size - 1) / size;
-}
-
-} // namespace
 
 PictureLayout layoutPicture(Scaler scaler, int pictureHeight, int outputWidth, int outputHeight) {
     if (outputWidth <= 0 || outputHeight <= 0 || pictureHeight <= 0) return PictureLayout{};

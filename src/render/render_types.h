@@ -1,7 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+
+#include "frame/buffers.h"
 
 // Inclusive screen bounds that the renderer draws within.
 struct ClipWindow {
@@ -30,6 +33,13 @@ struct EdgeTables {
     int32_t spanTop = 0;
     int32_t spanBottom = 0;
 };
+
+// The part of clip that lies on the frame and within the edge tables; empty (a minimum past
+// its maximum) where they do not meet.
+inline ClipWindow clipWithinFrame(const ClipWindow& clip) {
+    return ClipWindow{std::max(clip.clipXMin, 0), std::min(clip.clipXMax, kScreenWidth - 1),
+                      std::max(clip.clipYMin, 0), std::min(clip.clipYMax, kEdgeRows - 1)};
+}
 
 // One screen plane: value(x, y) = perX*(160 - x) + perY*(100 - y) - (perY >> 1) + base.
 struct PlaneCoefs {

@@ -15,6 +15,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "math/floor_div.h"
 #include "render/int32_wrap.h"
 #include "render/planes.h"
 
@@ -148,12 +149,6 @@ int64_t firstNotPositive(int64_t value, int64_t perX, int64_t n) {
     if (value - perX <= 0) return 1;
     if (value - perX * n > 0) return n + 1; // linear: positive at both ends, so all along
     return (value + perX - 1) / perX;       // falling, so perX > 0: ceil(value / perX)
-}
-
-// floor(a / b) for b > 0.
-int64_t floorDiv(int64_t a, int64_t b) {
-    const int64_t q = a / b;
-    return q * b > a ? q - 1 : q;
 }
 
 // The counter at one pixel, exactly: up, min(size - 1, max(start, ceil(r) - 1)); down,
@@ -433,11 +428,9 @@ void fillSpans(EdgeTables& edges, const ClipWindow& clip, BackBuffer& backBuffer
                const SceneObject& object, const TexturePlanes& planes, bool fast) {
     if (!textureUsable(object)) return;
     // Rows and columns the window may draw in, within the tables and the frame.
-    ClipWindow c = clip;
-    c.clipXMin = std::max(c.clipXMin, 0);
-    c.clipXMax = std::min(c.clipXMax, kScreenWidth - 1);
-    const int32_t first = std::max({edges.spanTop, c.clipYMin, 0});
-    const int32_t last = std::min({edges.spanBottom, c.clipYMax, kEdgeRows - 1});
+    const ClipWindow c = clipWithinFrame(clip);
+    const int32_t first = std::max(edges.spanTop, c.clipYMin);
+    const int32_t last = std::min(edges.spanBottom, c.clipYMax);
     if (first > last) return;
 
     const std::array<LaneSteps, 2> steps = {laneSteps(planes, -1), laneSteps(planes, 1)};

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Recordings checked with FFmpeg's own tools and Pillow against the --dump frames of the same
 seed: .mkv exactly, .mp4 within a PSNR floor, .gif and .apng by palette index and colour, with
-their timing; each recording's peak resident memory; a run cut short by SIGINT; bad and
-unwritable names.
+their timing; each recording's peak resident memory; a run cut short by SIGINT; an .mp4 killed
+by SIGKILL; runs of no frame; bad and unwritable names.
 
     record_test.py TEXSPIN TEXTURE [MEMORY_MB]
 
@@ -116,7 +116,7 @@ info = probe(recorded("slow.mkv", "--fps", "35"))
 times = [float(f["best_effort_timestamp_time"]) for f in info["frames"]]
 check(all(abs(t - k / 35) <= 0.0005 for k, t in enumerate(times)), "--fps 35 times %r" % times[:5])
 
-# .mp4: H.264 1600 x 1200 yuv420p, 70 fps, tagged BT.709, moov first, every frame close.
+# .mp4: H.264 1600 x 1200 yuv420p, 70 fps, tagged BT.709, index first, every frame close.
 mp4 = recorded("a.mp4")
 info = probe(mp4)
 stream = info["streams"][0]
@@ -134,7 +134,7 @@ while pos < len(data):
     size, kind = struct.unpack(">I4s", data[pos:pos + 8])
     boxes.append(kind)
     pos += size if size > 1 else len(data)
-check(b"moov" in boxes and boxes.index(b"moov") < boxes.index(b"mdat"), "mp4 not faststart")
+check(b"moov" in boxes and boxes.index(b"moov") < boxes.index(b"mdat"), "mp4 index not first")
 stats = os.path.join(work, "psnr.txt")
 subprocess.run(["ffmpeg", "-v", "error", "-i", mp4, "-framerate", "70", "-i",
                 os.path.join(dump, "frame-%05d.png"), "-lavfi",
@@ -194,6 +194,65 @@ for name in ("cut.mkv", "cut.mp4"):
         decoded = decode_rgb(path, 320, 200)
         check(len(decoded) == drawn and decoded[:FRAMES] == rgb[:drawn],
               name + ": frames differ from the dump")
+
+# Killed with SIGKILL, an .mp4 keeps every fragment written before the kill (a fragment a
+# second, each opened by a key frame) and still plays: its frames are those of the whole
+# fragments in it, each decoded without an error. The kill comes once three fragments are in.
+def boxes_in(data, start=0, end=None):
+    """(kind, offset, size) of each whole box from start; the cut-off one last is left out."""
+    end, pos, found = len(data) if end is None else end, start, []
+    while pos + 8 <= end:
+        size, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if size < 8 or pos + size > end:
+            break
+        found.append((kind, pos, size))
+        pos += size
+    return found
+
+
+def fragment_samples(data):
+    """Samples in the whole moof + mdat pairs of a fragmented MP4."""
+    top, samples = boxes_in(data), 0
+    for (kind, pos, size), following in zip(top, top[1:]):
+        if kind != b"moof" or following[0] != b"mdat":
+            continue
+        for traf in (b for b in boxes_in(data, pos + 8, pos + size) if b[0] == b"traf"):
+            for trun in (b for b in boxes_in(data, traf[1] + 8, traf[1] + traf[2])
+                         if b[0] == b"trun"):
+                samples += struct.unpack(">I", data[trun[1] + 12:trun[1] + 16])[0]
+    return samples
+
+
+killed = os.path.join(work, "killed.mp4")
+child = subprocess.Popen([TEXSPIN, "--texture", TEXTURE, "--seed", SEED, "--headless",
+                          "--frames", "100000000", "--record", killed], stderr=subprocess.PIPE)
+deadline = time.time() + 60
+while time.time() < deadline and child.poll() is None:
+    data = open(killed, "rb").read() if os.path.exists(killed) else b""
+    if [k for k, _, _ in boxes_in(data)].count(b"mdat") >= 3:
+        break
+    time.sleep(0.05)
+child.kill()
+child.wait(timeout=30)
+data = open(killed, "rb").read()
+kept = fragment_samples(data)
+# The fragment being written at the kill may be there in part, and is not asked for.
+decoded = subprocess.run(["ffmpeg", "-v", "error", "-threads", "1", "-i", killed,
+                          "-frames:v", str(kept), "-f", "null", "-"], capture_output=True, text=True)
+probed = subprocess.run(["ffprobe", "-v", "quiet", "-count_frames", "-show_streams", "-of", "json",
+                         killed], capture_output=True, text=True)
+count = int(json.loads(probed.stdout)["streams"][0]["nb_read_frames"]) if probed.returncode == 0 else 0
+print("killed mp4: %d bytes, %d frames in whole fragments, %d read" % (len(data), kept, count))
+check(kept >= 3 and count >= kept, "killed mp4: %d frames read of %d kept" % (count, kept))
+check(decoded.returncode == 0 and decoded.stderr == "", "killed mp4: " + decoded.stderr[:300])
+
+# No frame to come (--frames 0): refused before the run, one line, status 2, no file.
+for name in ("z.mkv", "z.mp4", "z.gif", "z.png"):
+    path = os.path.join(work, name)
+    result = run("--headless", "--frames", "0", "--record", path)
+    check(result.returncode == 2 and result.stderr.count("\n") == 1 and "--frames 0" in result.stderr,
+          "%s: %d %r" % (name, result.returncode, result.stderr))
+    check(not os.path.exists(path), name + " left behind")
 
 # Any other extension: one line naming those supported, status 2, nothing written. A file that
 # cannot be created: one line, status 2, before the first frame.

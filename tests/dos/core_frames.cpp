@@ -22,7 +22,7 @@ uint64_t hashBytes(const void* data, std::size_t size, uint64_t h = 146959810393
 
 struct HashingPlatform final : Platform {
     explicit HashingPlatform(int frames) : left(frames) {}
-    void setVideoMode(uint8_t) override {}
+    void enterMode(uint8_t) override {}
     void setPalette(const Palette&) override {}
     void presentFrame(const BackBuffer& frame) override {
         const Scene& s = state->scene;

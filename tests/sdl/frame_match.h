@@ -14,6 +14,7 @@
 
 #include "driver/frame_loop.h"
 #include "image/png_writer.h"
+#include "support/frame_keeper.h"
 
 struct Image {
     int width = 0, height = 0;
@@ -49,14 +50,8 @@ inline uint32_t colourOf(const Palette& palette, uint8_t index) {
 }
 
 // Keeps the palette and the last frame; never reports a key.
-struct RecordingPlatform final : Platform {
-    void setVideoMode(uint8_t) override {}
-    void setPalette(const Palette& p) override { palette = p; }
-    void presentFrame(const BackBuffer& f) override { frame = f; }
-    bool keyWaiting() override { return false; }
-    uint16_t clockMilliseconds() override { return 0; }
-    Palette palette{};
-    BackBuffer frame{};
+struct RecordingPlatform final : FrameKeeper {
+    RecordingPlatform() { keepEvery = false; }
 };
 
 // Starts the frame loop as texspin does for the texture file and the seed (in decimal).
@@ -77,14 +72,14 @@ inline std::set<uint32_t> paletteColours(const Palette& palette) {
 
 // Runs passes of the loop until the frame, in the palette's colours, is sampled (one colour a
 // frame pixel, row by row) or maxFrames passes are done. Returns the number of the frame that
-// matched, which is then platform.frame; -1 when none did.
+// matched, which is then platform.lastFrame(); -1 when none did.
 inline long findFrame(RecordingPlatform& platform, FrameLoopState& state,
                       const std::vector<uint32_t>& sampled, long maxFrames) {
     for (long k = 0; k < maxFrames; ++k) {
         runFramePass(platform, state);
         bool same = true;
         for (std::size_t i = 0; same && i < sampled.size(); ++i)
-            same = sampled[i] == colourOf(platform.palette, platform.frame[i]);
+            same = sampled[i] == colourOf(platform.palette, platform.lastFrame()[i]);
         if (same) return k;
     }
     return -1;

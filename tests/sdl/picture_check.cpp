@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     prepareCpuScaler(scaled, scaler, 240, shot.width, shot.height);
     const std::array<uint32_t, 256> colours = argbColours(platform.palette);
     std::vector<uint32_t> made(static_cast<std::size_t>(shot.width) * shot.height);
-    scalePicture(scaled, platform.frame.data(), colours.data(), 0xFF000000u,
+    scalePicture(scaled, platform.lastFrame().data(), colours.data(), 0xFF000000u,
                  reinterpret_cast<uint8_t*>(made.data()),
                  static_cast<std::ptrdiff_t>(shot.width) * 4);
     long differ = 0;

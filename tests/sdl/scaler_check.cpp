@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
                   << maxFrames << " frames\n";
         return 1;
     }
-    const BackBuffer& frame = platform.frame;
+    const BackBuffer& frame = platform.lastFrame();
     auto colourAt = [&](int x, int y) {
         return colourOf(platform.palette, frame[static_cast<std::size_t>(y * kScreenWidth + x)]);
     };

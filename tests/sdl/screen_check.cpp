@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     int covered = 0;
     for (int y = 60; y < 140; ++y)
         for (int x = 120; x < 200; ++x)
-            covered += platform.frame[static_cast<std::size_t>(y * kScreenWidth + x)] != 0;
+            covered += platform.lastFrame()[static_cast<std::size_t>(y * kScreenWidth + x)] != 0;
     if (covered < 1000 && !anyAngle) {
         std::cerr << "screen_check: frame " << k << " shows no square (" << covered
                   << " pixels near the centre)\n";

@@ -1,36 +1,18 @@
 #include "support/seed_frames.h"
 
 #include <memory>
+#include <utility>
 
 #include "driver/frame_loop.h"
-#include "platform/platform.h"
-
-namespace {
-
-struct KeepingPlatform final : Platform {
-    KeepingPlatform(SeedFrames& kept, int count) : out(kept), left(count) {}
-    void setVideoMode(uint8_t) override {}
-    void setPalette(const Palette& palette) override { out.palette = palette; }
-    void presentFrame(const BackBuffer& frame) override {
-        out.frames.push_back(frame);
-        --left;
-    }
-    bool keyWaiting() override { return left <= 0; }
-    uint16_t clockMilliseconds() override { return 0; }
-
-    SeedFrames& out;
-    int left;
-};
-
-} // namespace
+#include "support/frame_keeper.h"
 
 SeedFrames seedFrames(uint32_t seed, int count, const std::string& textureFile) {
-    SeedFrames result;
-    KeepingPlatform platform(result, count);
+    FrameKeeper platform;
+    platform.keyAfter = count > 0 ? static_cast<std::size_t>(count) : 0;
     const auto state = std::make_unique<FrameLoopState>();
     FrameLoopConfig config;
     config.textureFile = textureFile.c_str();
     config.seed = seed;
     runFrameLoop(platform, *state, config);
-    return result;
+    return SeedFrames{platform.palette, std::move(platform.frames)};
 }

@@ -17,7 +17,8 @@
 
 #include "driver/frame_loop.h"
 #include "frame/colours.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/encoder.h"
+#include "support/frame_keeper.h"
 
 namespace {
 
@@ -158,17 +159,6 @@ bool matches(const Rgb& shown, int index, const Rgb& want, const std::string& mo
     return std::sqrt(distance2(shown, want)) <= std::sqrt(best) + 2.0;
 }
 
-struct Recorder final : Platform {
-    std::vector<BackBuffer> frames;
-    Palette palette{};
-    std::size_t limit = 0;
-    void setVideoMode(uint8_t) override {}
-    void setPalette(const Palette& p) override { palette = p; }
-    void presentFrame(const BackBuffer& frame) override { frames.push_back(frame); }
-    bool keyWaiting() override { return frames.size() >= limit; }
-    uint16_t clockMilliseconds() override { return 0; }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -190,8 +180,8 @@ int main(int argc, char** argv) {
     }
     const auto screen = parseCapture(argv[6]);
 
-    Recorder recorder;
-    recorder.limit = static_cast<std::size_t>(std::atoi(argv[7])) + 1;
+    FrameKeeper recorder;
+    recorder.keyAfter = static_cast<std::size_t>(std::atoi(argv[7])) + 1;
     FrameLoopConfig config;
     config.textureFile = argv[1];
     config.seed = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10));

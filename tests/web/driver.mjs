@@ -104,6 +104,10 @@ async function launchChromium() {
       '--no-default-browser-check', '--disable-features=Translate,MediaRouter,OptimizationHints',
       '--metrics-recording-only', '--password-store=basic', '--use-mock-keychain',
       '--safebrowsing-disable-auto-update',
+      // WebGL and the compositor both on SwiftShader, Chromium's software renderer: WebGL's
+      // pictures are then never read back for a compositor on the processor (which Chromium
+      // reports on the console as a stall).
+      '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     ],
   });
   return {

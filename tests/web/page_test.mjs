@@ -2,8 +2,9 @@
 // driver.mjs drives each the same way): the page opened from file:// and from a static server
 // on 127.0.0.1 shows what the native program draws, pixel for pixel, runs at 70 passes a
 // second on the page's own clock, ends on a keystroke (and on a tap) and not on the browser's
-// keys, loads dropped and picked textures through the same loader, and logs nothing on the
-// console. In Chromium it also takes the README's picture of the page.
+// keys, offers a screenshot on the capture key, loads dropped and picked textures through the
+// same loader, and logs nothing on the console. In Chromium it also takes the README's picture
+// of the page.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
@@ -157,6 +158,35 @@ for (const [originName, originUrl] of Object.entries(origins)) {
       await closePage(opened);
     });
 
+    test('the capture keys: Ctrl+F5 offers the frame as a download, Ctrl+F7 says the page does not record', async () => {
+      const opened = await openPage(`${originUrl}?seed=7`);
+      const { page } = opened;
+      // The download is kept instead of made: its name and its picture's size.
+      await page.evaluate(() => {
+        window.downloads = [];
+        HTMLAnchorElement.prototype.click = function () {
+          window.downloads.push([this.download, this.href]);
+        };
+      });
+      await until(page, () => window.texspin.passes() > 5, null, 'passes');
+      await page.press('Control+F5');
+      await until(page, () => window.downloads.length === 1, null, 'the screenshot');
+      const [name, size] = await page.evaluate(async () => {
+        const [download, href] = window.downloads[0];
+        const picture = await createImageBitmap(await (await fetch(href)).blob());
+        return [download, [picture.width, picture.height]];
+      });
+      assert.equal(name, 'texspin0001.png');
+      assert.deepEqual(size, [1600, 1200]);
+      await page.press('Control+F7');
+      await until(page, () => /cannot record/.test(document.getElementById('message').textContent),
+                  null, 'the line about recording');
+      const before = await passes(page);
+      await until(page, (n) => window.texspin.passes() > n + 5, before, 'passes after the keys');
+      assert.equal(await endedShown(page), false);
+      await closePage(opened);
+    });
+
     test('a damaged PCX, dropped or picked: the native warning and frames', async () => {
       const cases = [
         { file: 'header-only.pcx', via: 'drop' },
@@ -202,7 +232,7 @@ describe(`${driver.name}: the page on screen`, () => {
         const view = document.getElementById('view');
         const frame = document.getElementById('frame').getContext('2d', { willReadFrequently: true })
           .getImageData(0, 0, 320, 200).data;
-        const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+        const shown = window.texspin.viewPixels();
         let wrong = 0;
         for (let y = 0; y < view.height; ++y) {
           for (let x = 0; x < view.width; ++x) {
@@ -230,7 +260,7 @@ describe(`${driver.name}: the page on screen`, () => {
       const view = document.getElementById('view');
       const frame = document.getElementById('frame').getContext('2d', { willReadFrequently: true })
         .getImageData(0, 0, 320, 200).data;
-      const shown = view.getContext('2d').getImageData(0, 0, view.width, view.height).data;
+      const shown = window.texspin.viewPixels();
       const left = 107, width = 1066;
       let rowsDiffering = 0, centresWrong = 0, barsWrong = 0;
       for (let y = 0; y < 800; ++y) {

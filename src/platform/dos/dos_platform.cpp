@@ -14,7 +14,7 @@ inline void outByte(uint16_t port, uint8_t value) {
 
 } // namespace
 
-void DosPlatform::setVideoMode(uint8_t mode) {
+void DosPlatform::enterMode(uint8_t mode) {
     RealModeRegisters r;
     r.eax = mode; // AH = 00h: set the mode
     realModeInterrupt(0x10, &r);

@@ -6,7 +6,7 @@
 #include "platform/platform.h"
 
 struct DosPlatform final : Platform {
-    void setVideoMode(uint8_t mode) override;    // INT 10h, AH = 00h
+    void enterMode(uint8_t mode) override;        // INT 10h, AH = 00h
     void setPalette(const Palette& palette) override; // ports 3C8h and 3C9h
     void presentFrame(const BackBuffer& frame) override;
     bool keyWaiting() override;           // INT 21h, AH = 0Bh: the key stays unread

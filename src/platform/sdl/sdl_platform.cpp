@@ -1,6 +1,7 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <array>
@@ -12,9 +13,11 @@
 
 #include "frame/colours.h"
 #include "platform/clock.h"
+#include "platform/gpu/gpu_scaler.h"
 #include "platform/pacing.h"
+#include "platform/picture_layout.h"
 #include "platform/platform.h"
-#include "platform/sdl/gpu_scaler.h"
+#include "platform/sdl/gl_context.h"
 #include "platform/sdl/surface_present.h"
 #include "platform/sdl/video_probe.h"
 #include "platform/sdl/x11_placement.h"
@@ -22,7 +25,7 @@
 
 namespace {
 
-// Keys that put nothing into the keyboard buffer of the original machine: the modifiers, the
+// Keys that put nothing into the BIOS keyboard buffer of a DOS PC: the modifiers, the
 // lock keys, Pause and Print Screen.
 bool producesNoKeystroke(SDL_Scancode code) {
     switch (code) {
@@ -123,11 +126,28 @@ bool initVideo(std::string& error) {
     return false;
 }
 
+// What a failed start was meant to reach, named as the user set it, with SDL's reason.
+std::string noDisplayMessage(const std::string& reason) {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen)
+        return "cannot start the video driver '" + std::string(chosen) + "' (" + reason + ")";
+    std::string named;
+    if (const char* x11 = SDL_getenv("DISPLAY"); x11 && *x11)
+        named = "the display '" + std::string(x11) + "'";
+    if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland)
+        named +=
+            (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland + "'";
+    if (named.empty()) return "no display to open a window on (DISPLAY is not set: " + reason + ")";
+    return "cannot open " + named + " (" + reason + ")";
+}
+
 } // namespace
 
 bool startSdlVideo(std::string& error) {
-    if (initVideo(error)) return true;
+    std::string reason;
+    if (initVideo(reason)) return true;
     SDL_Quit();
+    error = noDisplayMessage(reason);
     return false;
 }
 
@@ -141,11 +161,10 @@ SdlPlatform::~SdlPlatform() {
     closeWindow();
 }
 
-void SdlPlatform::setVideoMode(uint8_t mode) {
-    colours.fill(0xFF000000u); // a mode set resets the colour table
+void SdlPlatform::enterMode(uint8_t mode) {
     if (mode == kModeGraphics) {
         if (!window) openWindow();
-        if (renderer || (window && cpuPath)) showBlack();
+        if (drawing) showBlack();
     } else {
         closeWindow();
     }
@@ -153,35 +172,26 @@ void SdlPlatform::setVideoMode(uint8_t mode) {
 
 void SdlPlatform::setPalette(const Palette& palette) {
     shownPalette = palette;
-    colours = argbColours(palette);
+    for (std::size_t k = 0; k < rgba.size(); ++k)
+        rgba[k] = rgbaInMemory(expand6To8(palette[3 * k] & 63), expand6To8(palette[3 * k + 1] & 63),
+                               expand6To8(palette[3 * k + 2] & 63));
 }
 
 void SdlPlatform::presentFrame(const BackBuffer& frame) {
-    const uint64_t number = presented++;
-    if (!window || (!cpuPath && !renderer)) return;
+    if (!drawing) return;
     const PresentPlan plan = planPresent(pacing, PaceClock::now());
     if (!plan.present) return; // a newer frame is due by the next refresh
     if (cpuPath) {
         shown = frame;
-        shownNumber = number;
+        frameShown = true;
         std::this_thread::sleep_until(plan.at);
         draw();
         presentReturned(pacing, PaceClock::now());
         return;
     }
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture, nullptr, &pixels, &pitch) == 0) {
-        for (int y = 0; y < kScreenHeight; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                                    static_cast<std::ptrdiff_t>(y) * pitch);
-            const uint8_t* source = frame.data() + static_cast<std::size_t>(y) * kScreenWidth;
-            for (int x = 0; x < kScreenWidth; ++x) row[x] = colours[source[x]];
-        }
-        SDL_UnlockTexture(texture);
-        shown = frame;
-        shownNumber = number;
-    }
+    for (std::size_t i = 0; i < frame.size(); ++i) frameColours[i] = rgba[frame[i]];
+    loadGpuFrame(gpu, frameColours.data());
+    frameShown = true;
     std::this_thread::sleep_until(plan.at);
     draw();
     presentReturned(pacing, PaceClock::now());
@@ -190,7 +200,7 @@ void SdlPlatform::presentFrame(const BackBuffer& frame) {
 bool SdlPlatform::keyWaiting() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
-    return keySeen || !error.empty() || stopSignalReceived() != 0;
+    return keySeen || stopSignalReceived() != 0;
 }
 
 uint16_t SdlPlatform::clockMilliseconds() {
@@ -208,12 +218,23 @@ bool SdlPlatform::nextInput(InputEvent& event) {
         inputs.pop_front();
         return true;
     }
-    if (closed || !error.empty() || stopSignalReceived() != 0) {
+    if (closed || stopSignalReceived() != 0) {
         event = InputEvent{};
         event.kind = InputEvent::Kind::quit;
         return true;
     }
     return false;
+}
+
+bool SdlPlatform::nextCaptureKey(InputKey& key) {
+    if (captureKeys.empty()) {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+    }
+    if (captureKeys.empty()) return false;
+    key = captureKeys.front();
+    captureKeys.pop_front();
+    return true;
 }
 
 void SdlPlatform::setStatus(const std::string& text) {
@@ -231,9 +252,9 @@ void SdlPlatform::handle(const SDL_Event& event) {
         // A window manager can take the window in and out of full screen too.
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             showPointerUnlessFullscreen();
-            // The processor's path draws only with frames: at 0 or few passes a second the
-            // window shows the last one again at its new size at once.
-            if (cpuPath && shownNumber) draw();
+            // The picture is drawn only with frames: at 0 or few passes a second the window
+            // shows the last one again at its new size at once.
+            if (drawing && frameShown) draw();
         }
         break;
     case SDL_KEYDOWN:
@@ -281,10 +302,10 @@ void SdlPlatform::report(const SDL_Event& event) {
         if (!dragging || !window) return;
         int width = 0, height = 0;
         SDL_GetWindowSize(window, &width, &height);
-        const int64_t pictureHeight = settings.squarePixels ? kScreenHeight : 240;
+        const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
         // The picture's width in window coordinates, as letterboxed.
-        const int64_t across = std::max<int64_t>(
-            1, std::min<int64_t>(width, int64_t{height} * kScreenWidth / pictureHeight));
+        const int64_t across =
+            std::max(1, letterbox(width, height, kScreenWidth, pictureHeight).width);
         dragPixelsX += event.motion.xrel;
         dragPixelsY += event.motion.yrel;
         const int64_t unitsX = dragPixelsX * kScreenWidth * kDragUnitsPerPixel / across;
@@ -308,45 +329,78 @@ void SdlPlatform::report(const SDL_Event& event) {
     inputs.push_back(e);
 }
 
-// Ctrl+F5 and Print Screen: a screenshot; Ctrl+F7: recording on or off. True for those keys,
-// which are then no keystroke.
+// Ctrl+F5 and Print Screen: the screenshot key; Ctrl+F7: the recording key. True for those
+// keys, which are then no keystroke; a key held down counts once.
 bool SdlPlatform::captureKey(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-    if (code == SDL_SCANCODE_PRINTSCREEN || (ctrl && code == SDL_SCANCODE_F5)) {
-        if (!key.repeat && shownNumber && settings.capture.screenshot)
-            settings.capture.screenshot(shown, shownPalette, *shownNumber);
-        return true;
-    }
-    if (ctrl && code == SDL_SCANCODE_F7) {
-        if (!key.repeat && settings.capture.toggleRecording) settings.capture.toggleRecording();
-        return true;
-    }
-    return false;
+    InputKey capture = InputKey::none;
+    if (code == SDL_SCANCODE_PRINTSCREEN || (ctrl && code == SDL_SCANCODE_F5))
+        capture = InputKey::screenshot;
+    else if (ctrl && code == SDL_SCANCODE_F7)
+        capture = InputKey::recording;
+    if (capture == InputKey::none) return false;
+    if (!key.repeat && captureKeys.size() < 256) captureKeys.push_back(capture);
+    return true;
 }
 
 void SdlPlatform::openWindow() {
     choosePath();
-    const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
-    const int scale = settings.scale > 0 ? settings.scale : 3;
-    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("texspin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                              scale * kScreenWidth, scale * pictureHeight, flags);
-    if (!window) return fail("cannot open a window");
-    setWindowIcon(window, settings.iconPixels, settings.iconSize);
-    showPointerUnlessFullscreen();
-    SDL_StopTextInput();
-
+    if (!createWindow(!cpuPath)) return fail("cannot open a window");
     const int fps = settings.fps.value_or(kDefaultFps);
     pacing = Pacing{};
+    if (cpuPath && !SDL_GetWindowSurface(window)) {
+        if (settings.video != VideoPath::automatic) return fail("cannot draw into the window");
+        // No pixels in memory for this window: OpenGL after all, in a window made for it.
+        if (settings.verbose)
+            std::fprintf(stderr,
+                         "texspin: the window has no surface (%s): the graphics renderer "
+                         "draws it\n",
+                         SDL_GetError());
+        cpuPath = false;
+        SDL_DestroyWindow(window);
+        window = nullptr;
+        if (!createWindow(true)) return fail("cannot open a window");
+    }
     if (cpuPath) {
         surface = SurfacePresenter{};
         if (fps > 0) startSelfPacing(pacing, fps); // no vsync: the demo's own clock
     } else if (!openRenderer(fps)) {
-        return fail("cannot draw into the window");
+        return;
     }
-    // After the renderer, which can make the window again for OpenGL.
+    drawing = true;
+}
+
+// The window, centred, at the size and in the place asked for; withGl: one OpenGL draws in.
+bool SdlPlatform::createWindow(bool withGl) {
+    const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
+    int scale = settings.scale > 0 ? settings.scale : 3;
+    // The largest whole multiple up to the one asked for that fits the display's usable area
+    // (without its panels and docks); the window opens on the first display, centred.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const int fitting =
+            std::max(1, std::min({scale, usable.w / kScreenWidth, usable.h / pictureHeight}));
+        if (fitting < scale && settings.scale > 0 && !settings.fullscreen)
+            std::fprintf(stderr,
+                         "texspin: a window of %dx%d does not fit the display (%dx%d usable): "
+                         "it opens at %dx%d\n",
+                         scale * kScreenWidth, scale * pictureHeight, usable.w, usable.h,
+                         fitting * kScreenWidth, fitting * pictureHeight);
+        scale = fitting;
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (withGl) {
+        flags |= SDL_WINDOW_OPENGL;
+        askForGlFramebuffer();
+    }
+    window = SDL_CreateWindow("texspin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              scale * kScreenWidth, scale * pictureHeight, flags);
+    if (!window) return false;
+    setWindowIcon(window, settings.iconPixels, settings.iconSize);
+    showPointerUnlessFullscreen();
+    SDL_StopTextInput();
     rememberWindowedPlace();
     if (settings.fullscreen) {
         // Centred, as SDL would have opened it.
@@ -358,19 +412,7 @@ void SdlPlatform::openWindow() {
         windowedY = display.y + (display.h - windowedHeight) / 2;
     }
     placeWithoutWindowManager(window, {windowedX, windowedY, windowedWidth, windowedHeight});
-    if (cpuPath && !SDL_GetWindowSurface(window)) {
-        if (settings.video != VideoPath::automatic) return fail("cannot draw into the window");
-        // No pixels in memory for this window: the renderer after all.
-        if (settings.verbose)
-            std::fprintf(stderr,
-                         "texspin: the window has no surface (%s): the graphics renderer "
-                         "draws it\n",
-                         SDL_GetError());
-        cpuPath = false;
-        pacing = Pacing{};
-        if (!openRenderer(fps)) return fail("cannot draw into the window");
-        placeWithoutWindowManager(window, {windowedX, windowedY, windowedWidth, windowedHeight});
-    }
+    return true;
 }
 
 // The path is chosen once, before the first window: the processor's pixels go into window
@@ -380,7 +422,7 @@ void SdlPlatform::choosePath() {
     pathChosen = true;
     std::string why;
     if (settings.video == VideoPath::automatic) {
-        const VideoProbe probe = probeVideo();
+        const VideoProbe probe = settings.probe ? *settings.probe : probeVideo();
         cpuPath = probe.cpu;
         why = probe.why;
     } else {
@@ -393,20 +435,21 @@ void SdlPlatform::choosePath() {
                      cpuPath ? "the processor's scaler" : "the graphics renderer", why.c_str());
 }
 
+// OpenGL in the window, its shaders and its pacing: vsync where the driver grants it.
 bool SdlPlatform::openRenderer(int fps) {
-    renderer = SDL_CreateRenderer(window, -1, fps > 0 ? SDL_RENDERER_PRESENTVSYNC : 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) return false;
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                kScreenWidth, kScreenHeight);
-    if (!texture) return false;
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(renderer, &info);
+    std::string why;
+    if (!makeGlContext(window, gl, why) || !startGpuScaler(gpu, gl.es, why)) {
+        error = "cannot draw into the window: " + why;
+        closeWindow();
+        return false;
+    }
+    if (settings.verbose)
+        std::fprintf(stderr, "texspin: the graphics renderer is %s %s\n",
+                     gl.es ? "OpenGL ES" : "OpenGL", glRendererName().c_str());
+    const bool vsync = fps > 0 && SDL_GL_SetSwapInterval(1) == 0;
     if (fps == 0) {
-        // unpaced: every frame is presented at once
-    } else if (info.flags & SDL_RENDERER_PRESENTVSYNC) {
+        SDL_GL_SetSwapInterval(0); // unpaced: every frame is presented at once
+    } else if (vsync) {
         SDL_DisplayMode display{};
         const bool known = SDL_GetWindowDisplayMode(window, &display) == 0;
         startVsyncPacing(pacing, fps, known ? display.refresh_rate : 0);
@@ -417,13 +460,14 @@ bool SdlPlatform::openRenderer(int fps) {
 }
 
 void SdlPlatform::closeWindow() {
-    releaseGpuScaler(scaling);
-    if (texture) SDL_DestroyTexture(texture);
-    if (renderer) SDL_DestroyRenderer(renderer);
+    if (gl.context) {
+        SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(gl.context));
+        stopGpuScaler(gpu);
+    }
+    releaseGlContext(gl);
     if (window) SDL_DestroyWindow(window);
-    texture = nullptr;
-    renderer = nullptr;
     window = nullptr;
+    drawing = false;
 }
 
 void SdlPlatform::fail(const char* what) {
@@ -461,22 +505,22 @@ void SdlPlatform::showBlack() {
         SDL_UpdateWindowSurface(window);
         return;
     }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    SDL_RenderPresent(renderer);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    SDL_GL_SwapWindow(window);
 }
 
 void SdlPlatform::draw() {
+    const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
     if (cpuPath) {
-        const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
         if (!presentOnSurface(window, surface, shown, shownPalette, settings.scaler, pictureHeight))
             fail("cannot draw into the window");
         return;
     }
+    // In device pixels: more than the window's size on a display that scales windows up.
     int width = 0, height = 0;
-    if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
-    const int pictureHeight = settings.squarePixels ? kScreenHeight : 240;
-    drawScaled(renderer, texture, layoutPicture(settings.scaler, pictureHeight, width, height),
-               scaling);
-    SDL_RenderPresent(renderer);
+    SDL_GL_GetDrawableSize(window, &width, &height);
+    drawGpuPicture(gpu, settings.look, layoutPicture(settings.scaler, pictureHeight, width, height),
+                   width, height);
+    SDL_GL_SwapWindow(window);
 }

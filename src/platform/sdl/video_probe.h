@@ -8,7 +8,7 @@ struct VideoProbe {
     std::string why;
 };
 
-// Looks at the renderer SDL would give an accelerated window, on a hidden window of its own:
-// the processor's path where there is none, where it is SDL's software renderer, or where it
-// is OpenGL whose GL_RENDERER names a renderer on the processor; else the renderer's.
+// Looks at the OpenGL the window would draw with, on a hidden window of its own: the
+// processor's path where there is none or where its GL_RENDERER names a renderer on the
+// processor; else OpenGL's.
 VideoProbe probeVideo();

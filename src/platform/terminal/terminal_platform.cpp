@@ -8,8 +8,9 @@
 
 #include "platform/clock.h"
 #include "platform/stop_signals.h"
-#include "platform/terminal/terminal_cleanup.h"
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/cleanup.h"
+#include "platform/terminal/kitty.h"
+#include "platform/terminal/signals.h"
 
 namespace {
 
@@ -26,16 +27,14 @@ int64_t msOf(PaceClock::time_point t) {
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kStatusReport = "\x1b[5n";
-constexpr std::string_view kTooSmall = "terminal too small";
-
-// One centred line in place of the picture, cut to the terminal's width.
+// One centred line in place of the picture, in words that fit the terminal's width.
 std::string tooSmallLine(const TerminalGeometry& geometry) {
     const int width = std::max(geometry.columns, 1);
-    const int length = std::min(width, static_cast<int>(kTooSmall.size()));
-    const int column = (width - length) / 2;
+    const std::string_view words = terminalTooSmallWords(width);
+    const int column = (width - static_cast<int>(words.size())) / 2;
     const int row = std::max(geometry.rows, 1) / 2;
     std::string out = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-    out.append(kTooSmall.substr(0, static_cast<std::size_t>(length)));
+    out.append(words);
     return out;
 }
 
@@ -48,8 +47,7 @@ TerminalPlatform::~TerminalPlatform() {
     if (entered) leave(false);
 }
 
-void TerminalPlatform::setVideoMode(uint8_t videoMode) {
-    palette.fill(0);
+void TerminalPlatform::enterMode(uint8_t videoMode) {
     if (videoMode == kModeGraphics) {
         if (!entered) enter();
         repaint = true;
@@ -84,7 +82,7 @@ void TerminalPlatform::enter() {
 void TerminalPlatform::takeOver() {
     armTerminalRestore(tty.fd, tty.saved, tty.savedFlags, leaveSequence(true));
     if (!setRawMode(tty)) {
-        error = "cannot put the terminal into raw mode";
+        error = rawModeFailure();
         return;
     }
     queueOutput(tty, terminalEnterSequence());
@@ -180,9 +178,10 @@ void TerminalPlatform::handleSignals() {
         }
         repaint = true;
     }
-    if (takeTerminalContinue()) {
+    // A hangup comes with SIGCONT (the kernel sends both): the terminal is gone, not resumed.
+    if (takeTerminalContinue() && !tty.gone && terminalHangupSignal() == 0) {
         // Stopped and resumed by someone else: the shell may have changed the modes meanwhile.
-        if (!setRawMode(tty)) error = "cannot put the terminal into raw mode";
+        if (!setRawMode(tty)) error = rawModeFailure();
         queueOutput(tty, terminalEnterSequence());
         repaint = true;
     }
@@ -278,5 +277,5 @@ bool TerminalPlatform::keyWaiting() {
         pump(nowMs(), false);
         handleSignals();
     }
-    return stop();
+    return stop() && error.empty(); // a failure is no keystroke: failure() tells it
 }

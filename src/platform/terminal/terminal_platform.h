@@ -3,12 +3,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/pacing.h"
 #include "platform/platform.h"
-#include "platform/terminal/terminal_input.h"
-#include "platform/terminal/terminal_picture.h"
-#include "platform/terminal/terminal_query.h"
+#include "platform/terminal/encoder.h"
+#include "platform/terminal/input.h"
+#include "platform/terminal/query.h"
 #include "platform/terminal/tty.h"
 
 struct TerminalSettings {
@@ -35,11 +36,12 @@ struct TerminalPlatform final : Platform {
     TerminalPlatform(const TerminalPlatform&) = delete;
     TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
-    void setVideoMode(uint8_t mode) override;
+    void enterMode(uint8_t mode) override;
     void setPalette(const Palette& palette) override;
     void presentFrame(const BackBuffer& frame) override;
     bool keyWaiting() override;
     uint16_t clockMilliseconds() override;
+    std::string_view failure() const override { return error; }
 
     TerminalSettings settings;
     Tty tty;
@@ -60,9 +62,9 @@ struct TerminalPlatform final : Platform {
     uint64_t presented = 0;   // frames the loop handed over
     uint64_t shown = 0;       // frames sent to the terminal
     std::string frameBytes;
-    std::string error; // why the demo could not go on; the key test then reports a keystroke
 
   private:
+    std::string error; // why the demo could not go on
     void enter();
     void leave(bool waitForAnswers);
     std::string leaveSequence(bool sync) const;

@@ -57,3 +57,9 @@ InputKey exploreKeyFor(const WebKey& key) {
         if (key.code == named.code) return named.key;
     return InputKey::none;
 }
+
+InputKey captureKeyFor(const WebKey& key) {
+    if (key.code == "PrintScreen" || (key.ctrl && key.code == "F5")) return InputKey::screenshot;
+    if (key.ctrl && key.code == "F7") return InputKey::recording;
+    return InputKey::none;
+}

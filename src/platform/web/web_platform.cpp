@@ -3,10 +3,14 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "frame/colours.h"
+#include "look/crt_shader.h"
 #include "platform/clock.h"
+#include "platform/picture_layout.h"
 #include "platform/web/web_keys.h"
 
 // clang-format off
@@ -21,6 +25,24 @@ EM_JS(void, jsShowStatus, (const char* text), {
 });
 EM_JS(void, jsShowEnded, (int ended), {
     Module.texspinPage.showEnded(ended !== 0);
+});
+EM_JS(void, jsSaveScreenshot, (int number), {
+    var shown = document.createElement('canvas');
+    shown.width = 1600;
+    shown.height = 1200;
+    var context = shown.getContext('2d', { alpha: false });
+    context.imageSmoothingEnabled = false;
+    context.drawImage(document.getElementById('frame'), 0, 0, 1600, 1200);
+    shown.toBlob(function (blob) {
+        if (!blob) return;
+        var link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = 'texspin' + String(number).padStart(4, '0') + '.png';
+        document.body.appendChild(link);
+        link.click();
+        link.remove();
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 10000);
+    }, 'image/png');
 });
 EM_JS(char*, jsPageParameter, (const char* name), {
     var value = new URLSearchParams(location.search).get(UTF8ToString(name));
@@ -40,6 +62,11 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void* userData) {
     auto& platform = *static_cast<WebPlatform*>(userData);
     if (!platform.takingKeys) return EM_FALSE;
     const WebKey key{event->code, event->ctrlKey != 0, event->altKey != 0, event->metaKey != 0};
+    if (const InputKey capture = captureKeyFor(key); capture != InputKey::none) {
+        if (!event->repeat && platform.captureKeys.size() < 256)
+            platform.captureKeys.push_back(capture);
+        return EM_TRUE; // not the browser's reload
+    }
     if (platform.reporting) {
         InputEvent e;
         e.key = exploreKeyFor(key);
@@ -173,10 +200,9 @@ WebPlatform::~WebPlatform() {
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, nullptr);
 }
 
-void WebPlatform::setVideoMode(uint8_t mode) {
-    // A mode set resets the colour table and clears the screen: the picture is black in
-    // the graphics mode until the first frame, and in the text mode (an empty text screen).
-    colours.fill(kOpaqueBlack);
+void WebPlatform::enterMode(uint8_t mode) {
+    // A mode set clears the screen: the picture is black in the graphics mode until the first
+    // frame, and in the text mode (an empty text screen).
     pixels.fill(kOpaqueBlack);
     framePending = false;
     jsShowFrame(pixels.data());
@@ -234,8 +260,9 @@ void WebPlatform::dragTo(double x, double y) {
     // The picture's width in CSS pixels, letterboxed at 4:3 in the view.
     double width = 0, height = 0;
     emscripten_get_element_css_size("#view", &width, &height);
-    double across = width < height * 320.0 / 240.0 ? width : height * 320.0 / 240.0;
-    if (!(across >= 1.0)) across = 1.0;
+    auto whole = [](double size) { return size > 0 && size < 1e6 ? static_cast<int>(size) : 0; };
+    const double across = std::max(
+        1, letterbox(whole(width), whole(height), kScreenWidth, kMonitorPictureHeight).width);
     auto units = [&](double moved) {
         const double u = moved * kScreenWidth * kDragUnitsPerPixel / across;
         const double limit = 1e15; // far beyond any screen
@@ -252,10 +279,39 @@ void WebPlatform::dragTo(double x, double y) {
     if (e.dx != 0 || e.dy != 0) queue(e);
 }
 
+// The page's view letterboxed as every backend does it: x, y, width and height of the picture
+// in a view of width x height device pixels, and the sharp scaler's whole factors up across
+// and down.
+extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* texspin_picture_box(int width, int height) {
+    static int32_t box[6];
+    const PictureLayout layout =
+        layoutPicture(Scaler::sharp, kMonitorPictureHeight, width, height);
+    box[0] = layout.x;
+    box[1] = layout.y;
+    box[2] = layout.width;
+    box[3] = layout.height;
+    box[4] = layout.factorX;
+    box[5] = layout.factorY;
+    return box;
+}
+
+// The CRT look's fragment shader for the page's WebGL2, the window's text in GLSL ES 3.00.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* texspin_crt_shader() {
+    static const std::string text = crtFragmentShader(ShaderDialect::es300);
+    return text.c_str();
+}
+
 bool WebPlatform::nextInput(InputEvent& event) {
     if (inputs.empty()) return false;
     event = inputs.front();
     inputs.pop_front();
+    return true;
+}
+
+bool WebPlatform::nextCaptureKey(InputKey& key) {
+    if (captureKeys.empty()) return false;
+    key = captureKeys.front();
+    captureKeys.pop_front();
     return true;
 }
 
@@ -277,6 +333,10 @@ void pageShowMessage(const std::string& text) {
 
 void pageShowEnded(bool ended) {
     jsShowEnded(ended ? 1 : 0);
+}
+
+void pageSaveScreenshot(int number) {
+    jsSaveScreenshot(number);
 }
 
 std::string pageParameter(const char* name, bool& present) {

@@ -19,12 +19,13 @@ struct WebPlatform final : Platform {
     WebPlatform(const WebPlatform&) = delete;
     WebPlatform& operator=(const WebPlatform&) = delete;
 
-    void setVideoMode(uint8_t mode) override;
+    void enterMode(uint8_t mode) override;
     void setPalette(const Palette& palette) override;
     void presentFrame(const BackBuffer& frame) override;
     bool keyWaiting() override;
     uint16_t clockMilliseconds() override;
     bool nextInput(InputEvent& event) override;
+    bool nextCaptureKey(InputKey& key) override;
     void setStatus(const std::string& text) override; // the page's caption and title
 
     // Hands the last presented frame to the canvas, if a new one came since the last call.
@@ -54,6 +55,7 @@ struct WebPlatform final : Platform {
     bool keySeen = false;
     bool reporting = false;
     std::deque<InputEvent> inputs;
+    std::deque<InputKey> captureKeys; // pressed and not yet taken
     bool dragging = false;
     double dragStartX = 0, dragStartY = 0;
     int64_t dragToldX = 0, dragToldY = 0;
@@ -64,4 +66,7 @@ struct WebPlatform final : Platform {
 // The page around the picture.
 void pageShowMessage(const std::string& text); // one line (or none) above the picture
 void pageShowEnded(bool ended);                // the demo has ended: offer to run it again
+// The frame on the canvas offered as the download texspinNNNN.png (number NNNN), 1600 x 1200
+// with every pixel repeated 5 across and 6 down, as the native screenshot.
+void pageSaveScreenshot(int number);
 std::string pageParameter(const char* name, bool& present); // a parameter of the page's URL

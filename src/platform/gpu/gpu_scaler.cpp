@@ -1,0 +1,157 @@
+#include "platform/gpu/gpu_scaler.h"
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "frame/buffers.h"
+#include "look/crt_shader.h"
+#include "platform/gpu/shader_sources.h"
+
+namespace {
+
+constexpr std::string_view kEsVersion = "#version 300 es";
+
+// The text of a shader of platform/gpu/shaders, or the CRT look's ("crt.frag", made with the
+// model's constants). The version line of GLSL ES 3.00 becomes desktop OpenGL's 3.30 (whose
+// language takes the rest as it is) outside an ES context.
+std::string shaderText(std::string_view file, bool es) {
+    if (file == "crt.frag")
+        return crtFragmentShader(es ? ShaderDialect::es300 : ShaderDialect::core330);
+    std::string text(shaderSource(file));
+    if (!es && text.compare(0, kEsVersion.size(), kEsVersion) == 0)
+        text.replace(0, kEsVersion.size(), "#version 330 core");
+    return text;
+}
+
+GLuint compile(GLenum kind, std::string_view file, bool es, std::string& error) {
+    const std::string text = shaderText(file, es);
+    if (text.empty()) {
+        error = "no shader " + std::string(file);
+        return 0;
+    }
+    const GLuint shader = glCreateShader(kind);
+    const char* source = text.c_str();
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string(file) + " does not compile: " + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(std::string_view vertexFile, std::string_view fragmentFile, bool es,
+            std::string& error) {
+    const GLuint vertex = compile(GL_VERTEX_SHADER, vertexFile, es, error);
+    if (!vertex) return 0;
+    const GLuint fragment = compile(GL_FRAGMENT_SHADER, fragmentFile, es, error);
+    if (!fragment) {
+        glDeleteShader(vertex);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDeleteShader(vertex); // they go with the program
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string(fragmentFile) + " does not link: " + log;
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLuint makeTexture(int width, int height) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Read by texelFetch only; without mipmaps the texture is complete with these.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+} // namespace
+
+bool startGpuScaler(GpuScaler& s, bool es, std::string& error) {
+    stopGpuScaler(s);
+    constexpr const char* kFragments[] = {"sharp.frag", "crt.frag"}; // by Look
+    static_assert(std::size(kFragments) == std::size(GpuScaler{}.looks));
+    for (std::size_t k = 0; k < std::size(kFragments); ++k) {
+        GpuLook& look = s.looks[k];
+        look.program = link("quad.vert", kFragments[k], es, error);
+        if (!look.program) {
+            stopGpuScaler(s);
+            return false;
+        }
+        look.frameAt = glGetUniformLocation(look.program, "u_frame");
+        look.pictureAt = glGetUniformLocation(look.program, "u_picture");
+        look.factorAt = glGetUniformLocation(look.program, "u_factor");
+        look.outputHeightAt = glGetUniformLocation(look.program, "u_outputHeight");
+    }
+    glGenVertexArrays(1, &s.corners);
+    s.frame = makeTexture(kScreenWidth, kScreenHeight);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    s.started = true;
+    return true;
+}
+
+void loadGpuFrame(GpuScaler& s, const uint32_t* rgba) {
+    if (!s.started) return;
+    glBindTexture(GL_TEXTURE_2D, s.frame);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kScreenWidth, kScreenHeight, GL_RGBA, GL_UNSIGNED_BYTE,
+                    rgba);
+}
+
+void drawGpuPicture(GpuScaler& s, Look which, const PictureLayout& layout, int outputWidth,
+                    int outputHeight, unsigned target) {
+    if (!s.started) return;
+    const GpuLook& look = s.looks[which == Look::crt ? 1 : 0];
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, outputWidth, outputHeight);
+    glUseProgram(look.program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, s.frame);
+    glUniform1i(look.frameAt, 0);
+    glUniform4i(look.pictureAt, layout.x, layout.y, layout.width, layout.height);
+    glUniform2i(look.factorAt, layout.factorX, layout.factorY);
+    glUniform1i(look.outputHeightAt, outputHeight);
+    glBindVertexArray(s.corners);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
+void stopGpuScaler(GpuScaler& s) {
+    if (s.frame) glDeleteTextures(1, &s.frame);
+    if (s.corners) glDeleteVertexArrays(1, &s.corners);
+    for (const GpuLook& look : s.looks)
+        if (look.program) glDeleteProgram(look.program);
+    s = GpuScaler{};
+}
+
+uint32_t rgbaInMemory(uint8_t r, uint8_t g, uint8_t b) {
+    const uint8_t bytes[4] = {r, g, b, 255};
+    uint32_t colour = 0;
+    std::memcpy(&colour, bytes, sizeof colour);
+    return colour;
+}
