@@ -6,7 +6,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 # it enters and leaves.
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench sanitize fuzz format clean install package web web-test-deps
+.PHONY: all deps configure build run test check bench sanitize fuzz format clean install package web web-test-deps
 
 all: build
 
@@ -21,10 +21,12 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# The demo reads s_brivel.pcx from the current directory, like the original: it runs in
+# The demo reads s_brivel.pcx from the current directory, as the DOS version does: it runs in
 # $(BUILD_DIR)/run/ beside a copy of the texture, so that its screenshots and recordings
 # (capture/) stay out of the source tree.
-run: build
+# Only the program is built for it, not the tests and benchmarks.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target texspin
 	@mkdir -p $(BUILD_DIR)/run
 	@cp -p assets/s_brivel.pcx $(BUILD_DIR)/run/s_brivel.pcx
 	cd $(BUILD_DIR)/run && $(abspath $(BUILD_DIR))/texspin $(ARGS)
@@ -34,6 +36,13 @@ test:
 	@scripts/install-deps.sh run test web package dos
 	@$(MAKE) --no-print-directory build web web-test-deps
 	cd $(BUILD_DIR) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+
+# The unit tests alone (ctest's label unit: the GoogleTest suite), in seconds; no window,
+# terminal, browser or recording test.
+check:
+	@scripts/install-deps.sh run test
+	@$(MAKE) --no-print-directory build
+	cd $(BUILD_DIR) && ctest -L unit --output-on-failure --no-tests=error -j $(JOBS)
 
 # Frame timings (Google Benchmark).
 bench:
@@ -49,12 +58,13 @@ bench-record:
 	bench/record_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
 
 # Processor time per shown frame in a window (Xvfb): the processor's path against the
-# renderer's, each scaler, 960 x 720 and 1920 x 1080; then the scaler against memcpy.
+# renderer's, each scaler, 960 x 720 and 1920 x 1080; the frames each shows a second; then the
+# scaler against memcpy.
 .PHONY: bench-window
 bench-window:
 	@scripts/install-deps.sh run test
 	@$(MAKE) --no-print-directory build
-	bench/window_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx
+	bench/window_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx 4 $(BUILD_DIR)/tests/screen_check
 	@$(BUILD_DIR)/bench/texspin_bench | sed -n '/^Window picture/,/^$$/p'
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -14,7 +14,7 @@
 #include "frame/colours.h"
 #include "support/seed_frames.h"
 #include "platform/platform.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/encoder.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/commands.h"
+#include "app/demo_loop.h"
 #include "driver/frame_loop.h"
 #include "driver/random.h"
 #include "driver/single_frame.h"
@@ -235,7 +236,7 @@ class HeadlessTest : public ::testing::Test {
     }
     Options options(uint64_t frames, const std::filesystem::path& dump) const {
         Options o;
-        o.headless = true;
+        o.mode = RunMode::headless;
         o.frames = frames;
         o.dumpDir = dump.string();
         o.seed = 7;

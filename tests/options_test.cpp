@@ -16,7 +16,7 @@ TEST(OptionsTest, NoArgumentsIsTheDemo) {
     EXPECT_EQ(p.options.texture, "s_brivel.pcx");
     EXPECT_FALSE(p.options.textureGiven); // so the installed copy may stand in
     EXPECT_FALSE(p.options.frame);
-    EXPECT_FALSE(p.options.headless);
+    EXPECT_EQ(p.options.mode, RunMode::window);
     EXPECT_FALSE(p.options.seed);
     EXPECT_FALSE(p.options.fps);
     EXPECT_EQ(p.options.scaler, Scaler::sharp);
@@ -114,6 +114,9 @@ TEST(OptionsTest, BadCommandLinesSayWhatIsWrongInOneVoice) {
          "--output writes a PNG file: its name must end in .png, not 'f.png.gz'"},
         {{"--record", "f.avi"},
          "--record FILE must end in one of .mkv, .mp4, .gif, .png, .apng, not 'f.avi'"},
+        {{"--headless", "--frames", "1", "--dump", ""}, "--dump needs a folder name, got ''"},
+        {{"--capture-dir", ""}, "--capture-dir needs a folder name, got ''"},
+        {{"--texture", ""}, "--texture needs a file name, got ''"},
     };
     for (const Case& c : cases) {
         std::string err;
@@ -181,11 +184,11 @@ TEST(OptionsTest, TheTableDeclaresOptionsInOneVoice) {
         OptionTable table("test");
         Mode mode = Mode::none;
         uint32_t count = 0;
-        addChoiceOption(table, "--mode", mode,
+        addChoiceOption(table, "--mode", kEveryMode, mode,
                         {{"plain", Mode::plain}, {"fancy", Mode::fancy}, {"", Mode::automatic}},
                         "how")
             ->expected(0, 1);
-        addWholeOption(table, "--count", count, 2, 9, "how many");
+        addWholeOption(table, "--count", kEveryMode, count, 2, 9, "how many");
         std::vector<const char*> argv = c.args;
         argv.insert(argv.begin(), "texspin");
         std::string error;
@@ -196,6 +199,87 @@ TEST(OptionsTest, TheTableDeclaresOptionsInOneVoice) {
         if (*c.error) continue;
         EXPECT_EQ(mode, c.mode);
         EXPECT_EQ(count, c.count);
+    }
+}
+
+// One mode, from the one option that names it; every other option applies to the modes of its
+// table, and given in another costs one line naming the option and the mode, and status 2.
+TEST(OptionsTest, OptionsApplyToTheirModesOnly) {
+    struct Case {
+        std::vector<const char*> args;
+        RunMode mode;
+        const char* line; // empty: taken
+    };
+    const std::vector<Case> cases = {
+        {{"--explore", "--scale", "2", "--video", "cpu", "--verbose", "--capture-dir", "c"},
+         RunMode::window,
+         ""},
+        {{"--explore", "--terminal", "--capture-dir", "c", "--record-format", "gif", "--fps", "9"},
+         RunMode::terminal,
+         ""},
+        {{"--headless", "--frames", "2", "--fps", "35", "--record", "r.mkv", "--seed", "3"},
+         RunMode::headless,
+         ""},
+        {{"--frame", "1,2,3", "--output", "f.png", "--mapping", "affine", "--texture", "t.pcx"},
+         RunMode::frame,
+         ""},
+        {{"--headless", "--frames", "2", "--scale", "4"},
+         RunMode::headless,
+         "--scale does not apply to --headless, only to the window"},
+        {{"--headless", "--frames", "2", "--video", "gpu"},
+         RunMode::headless,
+         "--video does not apply to --headless, only to the window"},
+        {{"--headless", "--frames", "2", "--record-format", "mp4"},
+         RunMode::headless,
+         "--record-format does not apply to --headless, only to the window and --terminal"},
+        {{"--explore", "--headless", "--frames", "3"},
+         RunMode::headless,
+         "--explore does not apply to --headless, only to the window and --terminal"},
+        {{"--frame", "1,2,3", "--output", "f.png", "--fps", "5"},
+         RunMode::frame,
+         "--fps does not apply to --frame, only to the window, --headless and --terminal"},
+        {{"--frame", "1,2,3", "--output", "f.png", "--seed", "3"},
+         RunMode::frame,
+         "--seed does not apply to --frame, only to the window, --headless and --terminal"},
+        {{"--terminal", "--square-pixels"},
+         RunMode::terminal,
+         "--square-pixels does not apply to --terminal, only to the window"},
+        {{"--dump", "d"},
+         RunMode::window,
+         "--dump does not apply to the window, only to --headless"},
+        {{"--outline"}, RunMode::window, "--outline does not apply to the window, only to --frame"},
+        {{"--look", "crt", "--record", "r.mkv"}, RunMode::window, ""},
+        {{"--headless", "--frames", "2", "--look", "crt", "--record", "r.mp4"},
+         RunMode::headless,
+         ""},
+        {{"--headless", "--frames", "2", "--look", "crt"},
+         RunMode::headless,
+         "--look applies to the window and to --record FILE.mp4, not to --headless without it"},
+        {{"--terminal", "--record", "r.gif", "--look", "sharp"},
+         RunMode::terminal,
+         "--look applies to the window and to --record FILE.mp4, not to --terminal recording "
+         "'r.gif'"},
+        {{"--frame", "1,2,3", "--output", "f.png", "--look", "crt"},
+         RunMode::frame,
+         "--look does not apply to --frame, only to the window, --headless and --terminal"},
+        {{"--terminal", "--headless", "--frames", "3"},
+         RunMode::terminal,
+         "--headless and --terminal cannot be combined"},
+        {{"--frame", "1,2,3", "--output", "f.png", "--headless"},
+         RunMode::frame,
+         "--frame and --headless cannot be combined"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + std::string(" ") + c.args.back());
+        std::string err;
+        const ParsedOptions p = parseArgs(c.args, &err);
+        if (*c.line) {
+            EXPECT_TRUE(p.exit && p.exitCode == 2);
+            EXPECT_EQ(err, std::string("texspin: ") + c.line + "\n");
+        } else {
+            EXPECT_FALSE(p.exit) << err;
+            EXPECT_EQ(p.options.mode, c.mode);
+        }
     }
 }
 
@@ -261,6 +345,18 @@ TEST(OptionsTest, VersionAndHelpNameTheVersion) {
         EXPECT_NE(out.str().find("texspin " TEXSPIN_VERSION), std::string::npos) << out.str();
         EXPECT_EQ(err.str(), "");
     }
+}
+
+// The help shows options as they are typed: --terminal[=MODE] without a space (which the
+// parser would take as a separate word), and the range of every whole number.
+TEST(OptionsTest, HelpShowsTheFormsTheParserTakes) {
+    std::ostringstream out, err;
+    const char* argv[] = {"texspin", "--help"};
+    parseOptions(2, argv, out, err);
+    const std::string help = out.str();
+    for (const char* shown : {"--terminal[=MODE] ", "[0..1000000000]", "[0..4294967295]",
+                              "[1..16]", "[0..1000]"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown << " not in\n" << help;
 }
 
 } // namespace

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frame/colours.h"
-#include "platform/terminal/terminal_colours.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/colours.h"
+#include "platform/terminal/encoder.h"
 #include "terminal_frames.h"
 
 namespace {

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "frame/colours.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/encoder.h"
+#include "platform/terminal/kitty.h"
 #include "terminal_frames.h"
 
 namespace {

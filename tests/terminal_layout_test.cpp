@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/encoder.h"
 
 namespace {
 

@@ -14,21 +14,25 @@ namespace {
 TEST(TerminalOptions, TheModeIsAutoUnlessNamed) {
     const struct {
         std::vector<const char*> args;
-        const char* mode;
+        std::optional<TerminalMode> mode; // none: auto
     } cases[] = {
-        {{"--terminal"}, "auto"},        {{"--terminal", "--seed", "7"}, "auto"},
-        {{"--terminal=auto"}, "auto"},   {{"--terminal=kitty"}, "kitty"},
-        {{"--terminal=sixel"}, "sixel"}, {{"--terminal=truecolor", "--fps", "35"}, "truecolor"},
-        {{"--terminal=256"}, "256"},     {{"--terminal=16", "--record", "x.mkv"}, "16"},
+        {{"--terminal"}, std::nullopt},
+        {{"--terminal", "--seed", "7"}, std::nullopt},
+        {{"--terminal=auto"}, std::nullopt},
+        {{"--terminal=kitty"}, TerminalMode::kitty},
+        {{"--terminal=sixel"}, TerminalMode::sixel},
+        {{"--terminal=truecolor", "--fps", "35"}, TerminalMode::truecolor},
+        {{"--terminal=256"}, TerminalMode::color256},
+        {{"--terminal=16", "--record", "x.mkv"}, TerminalMode::color16},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.mode);
+        SCOPED_TRACE(c.args.back());
         const ParsedOptions p = parseArgs(c.args);
         ASSERT_FALSE(p.exit);
-        EXPECT_TRUE(p.options.terminal);
+        EXPECT_EQ(p.options.mode, RunMode::terminal);
         EXPECT_EQ(p.options.terminalMode, c.mode);
     }
-    EXPECT_FALSE(parseArgs({}).options.terminal); // the demo in its window
+    EXPECT_EQ(parseArgs({}).options.mode, RunMode::window);
 }
 
 TEST(TerminalOptions, BadUsesExitWithTwoAndOneLine) {
@@ -37,7 +41,6 @@ TEST(TerminalOptions, BadUsesExitWithTwoAndOneLine) {
         {"--terminal=ascii", "--seed", "7"},
         {"--terminal", "--headless", "--frames", "3"},
         {"--terminal", "--frame", "0,0,0", "--output", "f.png"},
-        {"--terminal", "--capture-dir", "d"},
     };
     for (const auto& args : bad) {
         std::string err;

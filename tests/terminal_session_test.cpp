@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/terminal_cleanup.h"
-#include "platform/terminal/terminal_input.h"
-#include "platform/terminal/terminal_picture.h"
-#include "platform/terminal/terminal_query.h"
+#include "platform/terminal/cleanup.h"
+#include "platform/terminal/input.h"
+#include "platform/terminal/encoder.h"
+#include "platform/terminal/kitty.h"
+#include "platform/terminal/query.h"
 
 namespace {
 
@@ -32,6 +33,9 @@ struct InputCase {
     int cellWidth = 0;
     int cellHeight = 0;
     bool suspend = false;
+    bool directColour = false;
+    bool indexedColour = false;
+    bool rgbCapability = false;
 };
 
 TerminalInput feed(const std::vector<std::string>& reads) {
@@ -90,6 +94,17 @@ TEST(TerminalInput, AnswersAreParsedOutAndNeverCountAsKeys) {
         {"an answer and a key in one read", {"\x1b[0nq"}, true, 1},
         {"a key in the middle of an answer", {"\x1b[?6", "q"}, true},
         {"Ctrl+Z suspends", {"\x1a"}, false, 0, false, false, false, -1, 0, 0, true},
+        // The colours reported back (measured: xterm 379, mlterm 3.9, kitty 0.26).
+        {"xterm: DECRQSS reports 24-bit colour", {"\x1bP1$r0;48:2::1:2:3m\x1b\\"}, false, 0,
+         false, false, false, -1, 0, 0, false, true},
+        {"kitty: DECRQSS, split", {"\x1bP1$r48:2:1", ":2:3m\x1b\\"}, false, 0, false, false,
+         false, -1, 0, 0, false, true},
+        {"mlterm: DECRQSS reports an index", {"\x1bP1$r0;48;5;16m\x1b\\"}, false, 0, false,
+         false, false, -1, 0, 0, false, false, true},
+        {"DECRQSS refused", {"\x1bP0$r\x1b\\"}, false},
+        {"XTGETTCAP: RGB unknown", {"\x1bP0+r524742\x1b\\"}, false},
+        {"XTGETTCAP: RGB known", {"\x1bP1+r524742=382F382F38\x1b\\"}, false, 0, false, false,
+         false, -1, 0, 0, false, false, false, true},
     };
     for (const InputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -103,6 +118,9 @@ TEST(TerminalInput, AnswersAreParsedOutAndNeverCountAsKeys) {
         EXPECT_EQ(input.answers.cellWidth, c.cellWidth);
         EXPECT_EQ(input.answers.cellHeight, c.cellHeight);
         EXPECT_EQ(input.suspend, c.suspend);
+        EXPECT_EQ(input.answers.directColour, c.directColour);
+        EXPECT_EQ(input.answers.indexedColour, c.indexedColour);
+        EXPECT_EQ(input.answers.rgbCapability, c.rgbCapability);
     }
 }
 
@@ -123,15 +141,39 @@ TEST(TerminalInput, ALoneEscapeIsAKeyOnlyOnceNothingFollows) {
     EXPECT_TRUE(input.keystroke);
 }
 
-TEST(TerminalInput, AStringBrokenOffIsDroppedAndKeysCountAgain) {
-    TerminalInput input;
-    const std::string start = "\x1b_Gi=31;O";
-    feedTerminalInput(input, reinterpret_cast<const uint8_t*>(start.data()), start.size(), 0);
-    settleTerminalInput(input, kStringLimitMs);
-    EXPECT_FALSE(input.keystroke);
-    const uint8_t q = 'q';
-    feedTerminalInput(input, &q, 1, kStringLimitMs + 1);
-    EXPECT_TRUE(input.keystroke);
+// A terminal that breaks off an answer must not keep the keys that come after it: a sequence
+// or string with nothing added for a while is dropped, and Ctrl+C never belongs to a string.
+TEST(TerminalInput, APartialAnswerBrokenOffSwallowsNoKeys) {
+    struct Case {
+        const char* name;
+        std::string partial;
+        int64_t pauseMs; // after the partial, before the key
+        bool settled;    // settleTerminalInput was called in the pause
+        std::string key;
+    };
+    const Case cases[] = {
+        {"CSI parameters, then Space", "\x1b[?62;", kPartialLimitMs, false, " "},
+        {"CSI parameters, settled, then a digit", "\x1b[?62;", kPartialLimitMs, true, "5"},
+        {"CSI begun, then 0", "\x1b[", kPartialLimitMs, false, "0"},
+        {"CSI parameters, then Ctrl+C at once", "\x1b[?62;", 0, false, "\x03"},
+        {"an APC string, then Ctrl+C at once", "\x1b_Gi=31;O", 0, false, "\x03"},
+        {"a DCS string, then Ctrl+C at once", "\x1bP1+r52", 0, false, "\x03"},
+        {"an APC string, then q", "\x1b_Gi=31;O", kPartialLimitMs, false, "q"},
+        {"an APC string, settled, then q", "\x1b_Gi=31;O", kPartialLimitMs, true, "q"},
+        {"a string's ESC, then Space", "\x1b_Gi=31;OK\x1b", kPartialLimitMs, false, " "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalInput input;
+        feedTerminalInput(input, reinterpret_cast<const uint8_t*>(c.partial.data()),
+                          c.partial.size(), 1000);
+        if (c.settled) settleTerminalInput(input, 1000 + c.pauseMs);
+        EXPECT_FALSE(input.keystroke);
+        feedTerminalInput(input, reinterpret_cast<const uint8_t*>(c.key.data()), c.key.size(),
+                          1000 + c.pauseMs);
+        settleTerminalInput(input, 1000 + c.pauseMs);
+        EXPECT_TRUE(input.keystroke);
+    }
 }
 
 TEST(TerminalMode, ChosenFromTheEnvironmentAndTheAnswers) {
@@ -142,28 +184,40 @@ TEST(TerminalMode, ChosenFromTheEnvironmentAndTheAnswers) {
     kitty.attributes = kitty.kitty = true;
     TerminalAnswers both = kitty;
     both.sixel = true;
+    TerminalAnswers direct; // Debian's xterm: DECRQSS reports the 24-bit colour back
+    direct.attributes = direct.directColour = true;
+    TerminalAnswers indexed; // mlterm: the 256-colour index it chose
+    indexed.attributes = indexed.indexedColour = true;
+    TerminalAnswers rgb;
+    rgb.attributes = rgb.rgbCapability = true;
+    constexpr Multiplexer no = Multiplexer::none;
     struct Case {
         const char* term;
         const char* colorTerm;
-        bool multiplexer;
+        Multiplexer multiplexer;
         TerminalAnswers answers;
         TerminalMode mode;
     };
     const Case cases[] = {
-        {"xterm-256color", "", false, none, TerminalMode::color256},
-        {"xterm-256color", "truecolor", false, none, TerminalMode::truecolor},
-        {"xterm-256color", "24bit", false, none, TerminalMode::truecolor},
-        {"xterm-256color", "", false, sixel, TerminalMode::sixel},
-        {"xterm-kitty", "truecolor", false, kitty, TerminalMode::kitty},
-        {"xterm-256color", "truecolor", false, both, TerminalMode::kitty},
-        {"tmux-256color", "", true, sixel, TerminalMode::color256},
-        {"screen", "truecolor", true, kitty, TerminalMode::truecolor},
-        {"screen", "", true, none, TerminalMode::color16},
-        {"linux", "", false, sixel, TerminalMode::color16},
-        {"linux", "truecolor", false, none, TerminalMode::color16},
-        {"xterm", "", false, none, TerminalMode::color16},
-        {"", "", false, none, TerminalMode::color16},
-        {"dumb-unknown", "", false, sixel, TerminalMode::sixel},
+        {"xterm-256color", "", no, none, TerminalMode::color256},
+        {"xterm-256color", "truecolor", no, none, TerminalMode::truecolor},
+        {"xterm-256color", "24bit", no, none, TerminalMode::truecolor},
+        {"xterm-256color", "", no, sixel, TerminalMode::sixel},
+        {"xterm-kitty", "truecolor", no, kitty, TerminalMode::kitty},
+        {"xterm-256color", "truecolor", no, both, TerminalMode::kitty},
+        {"xterm", "", no, direct, TerminalMode::truecolor},
+        {"xterm", "", no, rgb, TerminalMode::truecolor},
+        {"mlterm", "", no, indexed, TerminalMode::color256},
+        {"tmux-256color", "", Multiplexer::tmux, sixel, TerminalMode::truecolor},
+        {"screen", "", Multiplexer::tmux, none, TerminalMode::truecolor},
+        {"screen", "truecolor", Multiplexer::screen, kitty, TerminalMode::color16},
+        {"screen", "", Multiplexer::screen, none, TerminalMode::color16},
+        {"screen-256color", "", Multiplexer::screen, direct, TerminalMode::color256},
+        {"linux", "", no, sixel, TerminalMode::color16},
+        {"linux", "truecolor", no, none, TerminalMode::color16},
+        {"xterm", "", no, none, TerminalMode::color16},
+        {"", "", no, none, TerminalMode::color16},
+        {"dumb-unknown", "", no, sixel, TerminalMode::sixel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " / " + c.colorTerm);
@@ -173,9 +227,10 @@ TEST(TerminalMode, ChosenFromTheEnvironmentAndTheAnswers) {
 }
 
 TEST(TerminalMode, TheKittyQueryIsNotSentWhereItWouldShow) {
-    EXPECT_TRUE(askKittyQuery({"xterm-256color", "", false}));
-    EXPECT_FALSE(askKittyQuery({"tmux-256color", "", true}));
-    EXPECT_FALSE(askKittyQuery({"linux", "", false}));
+    EXPECT_TRUE(askStringQueries({"xterm-256color", "", Multiplexer::none}));
+    EXPECT_FALSE(askStringQueries({"tmux-256color", "", Multiplexer::tmux}));
+    EXPECT_FALSE(askStringQueries({"screen", "", Multiplexer::screen}));
+    EXPECT_FALSE(askStringQueries({"linux", "", Multiplexer::none}));
     const std::string all = terminalQueries(true, true);
     const std::string da1 = "\x1b[c";
     ASSERT_GE(all.size(), da1.size());

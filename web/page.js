@@ -28,6 +28,7 @@
   var fullscreen = document.getElementById('fullscreen');
   var caption = document.getElementById('caption');
   var explore = document.getElementById('explore');
+  var lookButton = document.getElementById('look');
   var ready = false;
 
   // ?explore: the demo held and turned by hand; the button opens the page with it, or
@@ -43,31 +44,39 @@
     location.search = query ? '?' + query : '';
   });
 
-  // WebGL2 with the sharp look's shader compiled: { gl, program, uniforms, frame texture },
-  // or null.
+  // ?look=sharp|crt: the picture's look, which the button switches while the demo runs. The
+  // CRT look needs WebGL2; without it the page shows sharp and offers no button. A bad value
+  // is one line on the page, and nothing runs, as with the program's own parameters.
+  var looks = ['sharp', 'crt'];
+  var look = search.has('look') ? search.get('look') : 'sharp';
+  if (looks.indexOf(look) < 0) {
+    message.textContent = "texspin: ?look needs sharp or crt, got '" + look + "'";
+    Module.noInitialRun = true;
+    look = 'sharp';
+  }
+  function showLookButton() {
+    lookButton.hidden = !(gpu && gpu.looks.crt);
+    lookButton.textContent = look === 'crt' ? 'Sharp' : 'CRT';
+  }
+  lookButton.addEventListener('click', function () {
+    look = look === 'crt' ? 'sharp' : 'crt';
+    showLookButton();
+    drawView();
+  });
+  showLookButton();
+
+  // WebGL2 with the sharp look's program made: { gl, looks: { sharp, crt }, texture,
+  // corners }, or null. The CRT look's program is made once the program is ready, from its
+  // text there.
   function startWebGl(canvas) {
     var shaders = Module.texspinShaders;
     var gl = typeof WebGL2RenderingContext === 'function' &&
              canvas.getContext('webgl2', { alpha: false, antialias: false, depth: false,
                                            stencil: false, premultipliedAlpha: false });
     if (!gl || !shaders) return null;
-    function compile(kind, source) {
-      var shader = gl.createShader(kind);
-      gl.shaderSource(shader, source);
-      gl.compileShader(shader);
-      return shader;
-    }
-    var program = gl.createProgram();
-    gl.attachShader(program, compile(gl.VERTEX_SHADER, shaders['quad.vert']));
-    gl.attachShader(program, compile(gl.FRAGMENT_SHADER, shaders['sharp.frag']));
-    gl.linkProgram(program);
-    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return null;
-    var uniforms = {};
-    ['frame', 'picture', 'factor', 'outputHeight'].forEach(function (name) {
-      uniforms[name] = gl.getUniformLocation(program, name);
-    });
-    var texture = gl.createTexture();
-    gl.bindTexture(gl.TEXTURE_2D, texture);
+    var gpu = { gl: gl, looks: {}, texture: gl.createTexture(), corners: gl.createVertexArray() };
+    if (!addLook(gpu, 'sharp', shaders['sharp.frag'])) return null;
+    gl.bindTexture(gl.TEXTURE_2D, gpu.texture);
     gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, 320, 200);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
@@ -77,8 +86,30 @@
                      new Uint8Array(320 * 200 * 4));
     gl.disable(gl.BLEND);
     gl.disable(gl.DITHER);
-    return { gl: gl, program: program, uniforms: uniforms, texture: texture,
-             corners: gl.createVertexArray() };
+    return gpu;
+  }
+
+  // The look's program from its fragment shader, with the uniforms every look is given;
+  // false where it cannot be made.
+  function addLook(gpu, name, fragmentText) {
+    var gl = gpu.gl;
+    function compile(kind, source) {
+      var shader = gl.createShader(kind);
+      gl.shaderSource(shader, source);
+      gl.compileShader(shader);
+      return shader;
+    }
+    var program = gl.createProgram();
+    gl.attachShader(program, compile(gl.VERTEX_SHADER, Module.texspinShaders['quad.vert']));
+    gl.attachShader(program, compile(gl.FRAGMENT_SHADER, fragmentText));
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return false;
+    var uniforms = {};
+    ['u_frame', 'u_picture', 'u_factor', 'u_outputHeight'].forEach(function (uniform) {
+      uniforms[uniform] = gl.getUniformLocation(program, uniform);
+    });
+    gpu.looks[name] = { program: program, uniforms: uniforms };
+    return true;
   }
 
   // The 4:3 picture of a VGA monitor, as large as fits, centred in black: the letterbox comes
@@ -94,15 +125,16 @@
   // draws it.
   function drawWebGl(width, height) {
     var gl = gpu.gl, box = pictureBox(width, height);
+    var shown = gpu.looks[look] || gpu.looks.sharp, uniforms = shown.uniforms;
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
     gl.viewport(0, 0, width, height);
-    gl.useProgram(gpu.program);
+    gl.useProgram(shown.program);
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, gpu.texture);
-    gl.uniform1i(gpu.uniforms.frame, 0);
-    gl.uniform4i(gpu.uniforms.picture, box.x, box.y, box.width, box.height);
-    gl.uniform2i(gpu.uniforms.factor, box.factorX, box.factorY);
-    gl.uniform1i(gpu.uniforms.outputHeight, height);
+    gl.uniform1i(uniforms.u_frame, 0);
+    gl.uniform4i(uniforms.u_picture, box.x, box.y, box.width, box.height);
+    gl.uniform2i(uniforms.u_factor, box.factorX, box.factorY);
+    gl.uniform1i(uniforms.u_outputHeight, height);
     gl.bindVertexArray(gpu.corners);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   }
@@ -184,6 +216,7 @@
   // A texture file goes to the program through its memory; the program writes it into its
   // file system and loads it from there.
   var maxTextureBytes = 32 << 20; // as the program takes them
+  var textureName = ''; // of the last file the visitor gave, for the tests
   function useTexture(file) {
     if (!ready || !file) return;
     if (file.size > maxTextureBytes) { // not read at all: the program only names it
@@ -198,6 +231,7 @@
       Module.ccall('texspin_use_texture', null, ['number', 'number', 'string'],
                    [address, bytes.length, file.name]);
       Module._free(address);
+      textureName = file.name;
     }, function () {
       showMessage("texspin: cannot read '" + file.name + "'");
     });
@@ -252,24 +286,34 @@
     },
     showMessage: showMessage,
     showEnded: showEnded,
-    // Explore mode's status, below the picture and as the page's title.
+    // Explore mode's status, below the picture. The page's title only says explore mode, and
+    // is written only when that changes: a title written on every pass can keep a page (with
+    // a long address) from ever settling.
     showStatus: function (text) {
       caption.textContent = text;
-      document.title = text;
+      var title = text ? 'texspin: explore' : 'texspin';
+      if (document.title !== title) document.title = title;
     },
   };
   // The program prints nothing; should it, the text goes to the page, not the console.
   Module.print = showMessage;
   Module.printErr = showMessage;
-  Module.onRuntimeInitialized = function () { ready = true; };
+  Module.onRuntimeInitialized = function () {
+    ready = true;
+    if (gpu) addLook(gpu, 'crt', Module.ccall('texspin_crt_shader', 'string', [], []));
+    showLookButton();
+  };
 
   // For tests: the passes of the frame loop since the demo last started.
   window.texspin = {
     ready: function () { return ready; },
     passes: function () { return ready ? Module._texspin_passes() : 0; },
+    textureBytes: function () { return ready ? Module._texspin_texture_bytes() : 0; },
+    textureName: function () { return textureName; },
     status: function () { return caption.textContent; },
     // What draws the view ('webgl2' or '2d'), and its pixels as shown: RGBA from the top row.
     renderer: function () { return gpu ? 'webgl2' : '2d'; },
+    look: function () { return gpu && gpu.looks[look] ? look : 'sharp'; },
     viewPixels: function () {
       var width = view.width, height = view.height;
       if (!gpu) return viewContext.getImageData(0, 0, width, height).data;

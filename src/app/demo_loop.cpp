@@ -3,7 +3,7 @@
 #include <memory>
 #include <ostream>
 
-#include "app/commands.h"
+#include "app/demo_loop.h"
 #include "app/texture_warning.h"
 #include "explore/explore_session.h"
 

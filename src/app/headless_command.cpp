@@ -4,7 +4,9 @@
 
 #include <iostream>
 
+#include "app/capture_options.h"
 #include "app/commands.h"
+#include "app/demo_loop.h"
 #include "capture/capture_files.h"
 #include "capture/capture_platform.h"
 #include "capture/progress.h"
@@ -36,33 +38,4 @@ int runHeadless(const Options& options) {
     }
     if (!finishCaptureRecordings(capture)) status = 1;
     return status;
-}
-
-CaptureKeySettings captureKeySettings(const Options& options) {
-    CaptureKeySettings keys;
-    keys.dir = options.captureDir;
-    keys.format = options.recordFormat;
-    keys.fps = recordingFps(options);
-    keys.err = &std::cerr;
-    return keys;
-}
-
-bool finishCaptureRecordings(CapturePlatform& capture) {
-    if (capture.hotkey) toggleHotkeyRecording(capture);
-    if (finishRecord(capture)) return true;
-    std::cerr << "texspin: " << capture.recordError << '\n';
-    return false;
-}
-
-int recordingFps(const Options& options) {
-    return options.fps && *options.fps > 0 ? *options.fps : 70;
-}
-
-bool openRecordOption(const Options& options, RecordingPtr& record) {
-    if (options.record.empty()) return true;
-    std::string error;
-    record = startRecording(options.record, recordingFps(options),
-                            options.headless ? std::optional(options.frames) : std::nullopt, error);
-    if (!record) std::cerr << "texspin: " << error << '\n';
-    return record != nullptr;
 }

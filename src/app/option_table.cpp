@@ -56,9 +56,10 @@ bool optionWithoutValue(const OptionTable& table, int argc, const char* const* a
 
 } // namespace
 
-CLI::Option* addValueOption(OptionTable& table, const std::string& name, const std::string& needs,
-                            std::function<bool(const std::string&)> take,
+CLI::Option* addValueOption(OptionTable& table, const std::string& name, ModeSet modes,
+                            const std::string& needs, std::function<bool(const std::string&)> take,
                             const std::string& description, const std::string& typeName) {
+    table.modes.emplace_back(name, modes);
     OptionTable::Entry& entry = table.entries.emplace_back();
     entry.name = name;
     entry.needs = needs;
@@ -66,20 +67,21 @@ CLI::Option* addValueOption(OptionTable& table, const std::string& name, const s
     return table.app.add_option(name, entry.text, description)->type_name(typeName);
 }
 
-CLI::Option* addTextOption(OptionTable& table, const std::string& name, std::string& target,
-                           const std::string& description, const std::string& typeName,
-                           const std::string& needs) {
+CLI::Option* addTextOption(OptionTable& table, const std::string& name, ModeSet modes,
+                           std::string& target, const std::string& description,
+                           const std::string& typeName, const std::string& needs) {
     return addValueOption(
-        table, name, needs,
+        table, name, modes, needs,
         [&target](const std::string& text) {
             target = text;
-            return true;
+            return !text.empty(); // an empty name names nothing
         },
         description, typeName);
 }
 
-CLI::Option* addFlagOption(OptionTable& table, const std::string& name, bool& target,
+CLI::Option* addFlagOption(OptionTable& table, const std::string& name, ModeSet modes, bool& target,
                            const std::string& description) {
+    table.modes.emplace_back(name, modes);
     return table.app.add_flag(name, target, description);
 }
 
@@ -127,4 +129,11 @@ OptionsRead parseOptionTable(OptionTable& table, int argc, const char* const* ar
 
 bool optionGiven(const OptionTable& table, const std::string& name) {
     return table.app.count(name) > 0;
+}
+
+std::string optionOutsideMode(const OptionTable& table, RunMode mode) {
+    for (const auto& [name, modes] : table.modes)
+        if ((modes & modeSet(mode)) == 0 && optionGiven(table, name))
+            return name + " does not apply to " + modeName(mode) + ", only to " + modeNames(modes);
+    return {};
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "app/option_table.h"
@@ -22,6 +23,20 @@ bool endsInPng(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// A value that may only follow after '=' (--terminal[=MODE]) is shown joined to the name, as it
+// is typed: with a space between, the parser would take it as a word of its own.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (opt->get_type_name().rfind("[=", 0) == 0) return opt->get_type_name();
+        return CLI::Formatter::make_option_opts(opt);
+    }
+};
+
+} // namespace
+
 ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                            std::ostream& err) {
     ParsedOptions parsed;
@@ -30,71 +45,77 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                       ": a textured square spinning in VGA mode 13h. Without options it\n"
                       "runs the demo in a window until a key is pressed."};
     CLI::App& app = table.app;
+    app.formatter(std::make_shared<HelpFormatter>());
     app.get_formatter()->column_width(26);
 
+    // Each option with the modes it applies to: given in any other, it is refused.
+    constexpr ModeSet kAll = kEveryMode;
+    constexpr ModeSet kWindow = modeSet(RunMode::window);
+    constexpr ModeSet kHeadless = modeSet(RunMode::headless);
+    constexpr ModeSet kFrame = modeSet(RunMode::frame);
+    constexpr ModeSet kTerminal = modeSet(RunMode::terminal);
+    constexpr ModeSet kLoop = RunMode::window | RunMode::headless | RunMode::terminal;
+    constexpr ModeSet kShown = kShownModes;
+
     bool version = false;
-    addFlagOption(table, "--version", version, "print the program's name and version");
-    addTextOption(table, "--texture", o.texture,
-                  "PCX texture (default: s_brivel.pcx here or installed)", "FILE");
+    bool headless = false;
+    addFlagOption(table, "--version", kAll, version, "print the program's name and version");
+    addTextOption(table, "--texture", kAll, o.texture,
+                  "PCX texture (default: " + std::string(kTextureName) + " here or installed)",
+                  "FILE");
     addValueOption(
-        table, "--frame", kAngleTripleNeeds,
+        table, "--frame", kFrame, kAngleTripleNeeds,
         [&o](const std::string& text) {
             o.frame = parseAngleTriple(text);
             return o.frame.has_value();
         },
         "draw one frame at spin angles X,Y,Z (0..360) to --output", "X,Y,Z");
-    addTextOption(table, "--output", o.output, "PNG file written by --frame", "FILE");
-    addChoiceOption(table, "--mapping", o.view.mapping,
-                    {{"exact", Mapping::exact},
-                     {"affine", Mapping::affine},
-                     {"difference", Mapping::difference}},
+    addTextOption(table, "--output", kFrame, o.output, "PNG file written by --frame", "FILE");
+    addChoiceOption(table, "--mapping", kFrame, o.view.mapping,
+                    choicesNamed<Mapping>(kMappingNames),
                     "with --frame: exact (default), affine or difference", "NAME");
-    addFlagOption(table, "--outline", o.view.outline,
+    addFlagOption(table, "--outline", kFrame, o.view.outline,
                   "with --frame: the faces' outlines and span rows drawn over it");
-    addFlagOption(table, "--explore", o.explore,
+    addFlagOption(table, "--explore", kShown, o.explore,
                   "pause (Space), step (Left/Right), turn (drag, wheel), compare (M, O)");
-    addFlagOption(table, "--headless", o.headless, "run the frame loop without a window");
-    addChoiceOption(table, "--terminal", o.terminalMode,
-                    {{"", "auto"},
-                     {"auto", "auto"},
-                     {"kitty", "kitty"},
-                     {"sixel", "sixel"},
-                     {"truecolor", "truecolor"},
-                     {"256", "256"},
-                     {"16", "16"}},
+    addFlagOption(table, "--headless", kHeadless, headless, "run the frame loop without a window");
+    std::vector<std::pair<std::string, std::optional<TerminalMode>>> terminalModes = {
+        {"", std::nullopt}, {"auto", std::nullopt}};
+    for (const auto& [name, mode] : kTerminalModeNames) terminalModes.emplace_back(name, mode);
+    addChoiceOption(table, "--terminal", kTerminal, o.terminalMode, std::move(terminalModes),
                     "draw in this terminal: auto, kitty, sixel, truecolor, 256, 16", "[=MODE]")
         ->expected(0, 1);
-    addWholeOption(table, "--frames", o.frames, 0, kMaxFrames,
+    addWholeOption(table, "--frames", kHeadless, o.frames, 0, kMaxFrames,
                    "with --headless: stop after N frames");
-    addTextOption(table, "--dump", o.dumpDir,
+    addTextOption(table, "--dump", kHeadless, o.dumpDir,
                   "with --headless: write every frame as DIR/frame-NNNNN.png", "DIR",
                   "a folder name");
-    addWholeOption(table, "--seed", o.seed, 0, UINT32_MAX,
+    addWholeOption(table, "--seed", kLoop, o.seed, 0, UINT32_MAX,
                    "seed for the spin speeds (default: the clock)", "S");
-    addWholeOption(table, "--scale", o.scale, 1, 16, "window size as a multiple of 320x240");
-    addFlagOption(table, "--fullscreen", o.fullscreen, "fill the desktop");
-    addFlagOption(table, "--square-pixels", o.squarePixels, "show 320x200 without the 4:3 stretch");
-    addWholeOption(table, "--fps", o.fps, 0, kMaxFps,
-                   "frames per second on any display (default 70); 0: unpaced");
-    addTextOption(table, "--record", o.record,
+    addWholeOption(table, "--scale", kWindow, o.scale, 1, 16,
+                   "window size as a multiple of 320x240 (default 3)");
+    addFlagOption(table, "--fullscreen", kWindow, o.fullscreen, "fill the desktop");
+    addFlagOption(table, "--square-pixels", kWindow, o.squarePixels,
+                  "show 320x200 without the 4:3 stretch");
+    addWholeOption(table, "--fps", kLoop, o.fps, 0, kMaxFps,
+                   "frames per second on any display (default " + std::to_string(kDefaultFps) +
+                       "); 0: unpaced");
+    addTextOption(table, "--record", kLoop, o.record,
                   "record every frame to FILE (.mkv .mp4 .gif .png .apng)", "FILE");
-    addTextOption(table, "--capture-dir", o.captureDir,
+    addTextOption(table, "--capture-dir", kShown, o.captureDir,
                   "folder of screenshots and recordings (capture)", "DIR", "a folder name");
-    addChoiceOption(table, "--record-format", o.recordFormat,
-                    {{"mkv", RecordFormat::mkv},
-                     {"mp4", RecordFormat::mp4},
-                     {"gif", RecordFormat::gif},
-                     {"apng", RecordFormat::apng}},
+    addChoiceOption(table, "--record-format", kShown, o.recordFormat,
+                    choicesNamed<RecordFormat>(kRecordFormatNames),
                     "what Ctrl+F7 records: mkv, mp4, gif, apng", "F");
-    addChoiceOption(
-        table, "--scaler", o.scaler,
-        {{"sharp", Scaler::sharp}, {"nearest", Scaler::nearest}, {"integer", Scaler::integer}},
-        "sharp (default), nearest or integer");
-    addChoiceOption(
-        table, "--video", o.video,
-        {{"auto", VideoPath::automatic}, {"gpu", VideoPath::gpu}, {"cpu", VideoPath::cpu}},
-        "who scales the window: auto (default), gpu (the renderer) or cpu", "PATH");
-    addFlagOption(table, "--verbose", o.verbose, "say on stderr how the window is drawn");
+    addChoiceOption(table, "--scaler", kWindow, o.scaler, choicesNamed<Scaler>(kScalerNames),
+                    "sharp (default), nearest or integer");
+    addChoiceOption(table, "--look", kLoop, o.look, choicesNamed<Look>(kLookNames),
+                    "sharp (default) or crt: as a VGA monitor showed it (Ctrl+F6 switches)",
+                    "LOOK");
+    addChoiceOption(table, "--video", kWindow, o.video, choicesNamed<VideoPath>(kVideoPathNames),
+                    "who scales the window: auto (default), gpu (the renderer) or cpu", "PATH");
+    addFlagOption(table, "--verbose", kShownModes, o.verbose,
+                  "say on stderr how the window or terminal is drawn");
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';
@@ -132,34 +153,37 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     }
     const auto given = [&table](const char* name) { return optionGiven(table, name); };
     o.textureGiven = given("--texture");
-    o.terminal = given("--terminal");
-    if (o.terminal && (o.frame || o.headless))
-        return fail("--terminal cannot be combined with --frame or --headless");
-    if (o.frame) {
+
+    // The mode, from the one option that names it.
+    const char* modeOption = nullptr;
+    for (const auto& [name, mode] :
+         {std::pair{"--frame", RunMode::frame}, std::pair{"--headless", RunMode::headless},
+          std::pair{"--terminal", RunMode::terminal}}) {
+        if (!given(name)) continue;
+        if (modeOption)
+            return fail(std::string(modeOption) + " and " + name + " cannot be combined");
+        modeOption = name;
+        o.mode = mode;
+    }
+    if (const std::string outside = optionOutsideMode(table, o.mode); !outside.empty())
+        return fail(outside);
+
+    if (o.mode == RunMode::frame) {
         if (o.output.empty()) return fail("--frame needs --output FILE.png");
         if (!endsInPng(o.output))
             return fail("--output writes a PNG file: its name must end in .png, not '" + o.output +
                         "'");
-        if (o.headless) return fail("--frame and --headless cannot be combined");
-    } else if (given("--output")) {
-        return fail("--output is only used with --frame");
     }
-    if (!o.frame && (given("--mapping") || given("--outline")))
-        return fail("--mapping and --outline are only used with --frame");
-    if (o.explore && (o.frame || o.headless))
-        return fail("--explore runs in the window: not with --frame or --headless");
-    if (o.headless && !given("--frames")) return fail("--headless needs --frames N");
-    if (!o.headless && (given("--frames") || given("--dump")))
-        return fail("--frames and --dump are only used with --headless");
-    if (given("--record")) {
-        if (o.frame) return fail("--record and --frame cannot be combined");
-        const std::optional<RecordFormat> format = recordFormatForPath(o.record);
-        if (!format)
-            return fail("--record FILE must end in one of " + std::string(kRecordExtensions) +
-                        ", not '" + o.record + "'");
-    }
-    if ((o.frame || o.headless || o.terminal) &&
-        (given("--capture-dir") || given("--record-format")))
-        return fail("--capture-dir and --record-format are only used in the window");
+    if (o.mode == RunMode::headless && !given("--frames"))
+        return fail("--headless needs --frames N");
+    if (given("--record") && !recordFormatForPath(o.record))
+        return fail("--record FILE must end in one of " + std::string(kRecordExtensions) +
+                    ", not '" + o.record + "'");
+    // Outside the window only an mp4 recording is drawn in a look.
+    if (given("--look") && o.mode != RunMode::window &&
+        recordFormatForPath(o.record) != RecordFormat::mp4)
+        return fail("--look applies to the window and to --record FILE.mp4, not to " +
+                    std::string(modeName(o.mode)) +
+                    (o.record.empty() ? std::string(" without it") : " recording '" + o.record + "'"));
     return parsed;
 }

@@ -11,14 +11,22 @@
 #include "explore/explore_frame.h"
 
 #include "app/angle_triple.h"
+#include "app/run_mode.h"
 
+#include "driver/frame_loop.h"
+#include "look/look.h"
 #include "platform/picture_layout.h"
+#include "platform/terminal/mode.h"
 #include "platform/video_path.h"
 
 // What the command line asks for. Without arguments it is exactly the demo: a window, the
 // texture file from the current directory, the seed from the clock.
 struct Options {
-    std::string texture = "s_brivel.pcx";
+    // How the program runs: the window, unless --headless, --frame or --terminal says else.
+    // Each option applies to some modes only (the table in options.cpp).
+    RunMode mode = RunMode::window;
+
+    std::string texture = kTextureName;
     bool textureGiven = false; // --texture: no other place is looked at
     // Every place looked at for the texture (set by the entry point), for the warning.
     std::vector<std::string> textureTried;
@@ -29,11 +37,10 @@ struct Options {
     // With --frame: the texture mapping (--mapping) and the outline overlay (--outline).
     ExploreView view;
 
-    // --explore: the demo in the window, held, stepped and turned by hand.
+    // --explore: the demo, in the window or the terminal, held, stepped and turned by hand.
     bool explore = false;
 
-    // The frame loop without a window: --headless --frames N [--dump DIR].
-    bool headless = false;
+    // The frame loop without a display: --headless --frames N [--dump DIR].
     uint64_t frames = 0; // 0..kMaxFrames
     std::string dumpDir;
 
@@ -43,18 +50,17 @@ struct Options {
     int scale = 0; // 0: the default window size
     bool fullscreen = false;
     bool squarePixels = false;
-    std::optional<int> fps; // passes per second (none: 70); 0 runs unpaced
+    std::optional<int> fps; // passes per second (none: kDefaultFps); 0 runs unpaced
     Scaler scaler = Scaler::sharp;
+    Look look = Look::sharp; // --look: the window's, and the mp4 recordings'; Ctrl+F6 switches it
     VideoPath video = VideoPath::automatic; // --video: who draws the window's picture
     bool verbose = false;                   // --verbose: say which, and why
 
-    // The demo in the terminal it runs in: --terminal[=MODE], MODE auto (the best the
-    // terminal has), kitty, sixel, truecolor, 256 or 16.
-    bool terminal = false;
-    std::string terminalMode = "auto";
+    // --terminal[=MODE]: the mode named, or none for auto (the best the terminal has).
+    std::optional<TerminalMode> terminalMode;
 
-    // Capture: --record FILE in the window or headless (the format from the extension); the
-    // window's screenshot and recording keys save into --capture-dir, recording as
+    // Capture: --record FILE (the format from the extension); the screenshot and recording
+    // keys of the window and the terminal save into --capture-dir, recording as
     // --record-format.
     std::string record;
     std::string captureDir = "capture";

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/platform.h"
+
 // What the web page's URL asks for, the page's counterpart of the command line:
 // ?seed=S (the spin speeds' seed), ?frame=X,Y,Z (that one frame, still), ?fps=N (0..1000;
 // 0 runs as many passes as an animation frame has time for).
@@ -14,7 +16,7 @@ inline constexpr uint32_t kMaxFps = 1000;
 struct PageParams {
     std::optional<uint32_t> seed;
     std::optional<std::array<int32_t, 3>> frame;
-    int32_t fps = 70; // the refresh rate of VGA mode 13h
+    int32_t fps = kDefaultFps;
 };
 
 struct ParsedPageParams {

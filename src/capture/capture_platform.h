@@ -12,8 +12,9 @@
 struct CaptureKeySettings {
     std::string dir = "capture";
     RecordFormat format = RecordFormat::mkv;
-    int fps = 70;
+    int fps = kDefaultFps;
     std::ostream* err = nullptr;
+    Look look = Look::sharp; // the look shown at the start: the look key switches it
 };
 
 // Wraps the platform the demo runs on: every call goes through to it, and each presented
@@ -36,9 +37,10 @@ struct CapturePlatform final : ForwardingPlatform {
     Palette palette{};
     BackBuffer shown{}; // the frame presented last, for the screenshot
     uint64_t presented = 0;
-    RecordingPtr record;      // --record FILE
-    std::string recordError;  // why it failed: the loop then ends
-    RecordingPtr hotkey;      // started and stopped by the recording key; a failure only stops it
+    RecordingPtr record;     // --record FILE
+    std::string recordError; // why it failed: the loop then ends
+    RecordingPtr hotkey;     // started and stopped by the recording key; a failure only stops it
+    Look look = Look::sharp; // the look the picture is shown in: screenshots carry it
 };
 
 // Finishes the --record file; false, with the reason in recordError, if that fails.

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 // The kinds of recording, chosen by the file's extension (or by name for the hotkey).
 enum class RecordFormat {
@@ -12,6 +15,15 @@ enum class RecordFormat {
     gif,  // the palette frames, every second one, looping
     apng, // animated PNG, every frame, lossless
 };
+
+// The names of the formats, as --record-format spells them; each is also the extension of
+// its files in the capture folder.
+inline constexpr std::array<std::pair<std::string_view, RecordFormat>, 4> kRecordFormatNames = {{
+    {"mkv", RecordFormat::mkv},
+    {"mp4", RecordFormat::mp4},
+    {"gif", RecordFormat::gif},
+    {"apng", RecordFormat::apng},
+}};
 
 inline constexpr const char* kRecordExtensions = ".mkv, .mp4, .gif, .png, .apng";
 
@@ -23,24 +35,15 @@ inline std::optional<RecordFormat> recordFormatForPath(const std::string& path) 
     std::string ext = path.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (ext == "mkv") return RecordFormat::mkv;
-    if (ext == "mp4") return RecordFormat::mp4;
-    if (ext == "gif") return RecordFormat::gif;
-    if (ext == "png" || ext == "apng") return RecordFormat::apng;
+    if (ext == "png") return RecordFormat::apng;
+    for (const auto& [name, format] : kRecordFormatNames)
+        if (ext == name) return format;
     return {};
 }
 
-// The extension a recording of that format gets in the capture folder.
-inline const char* recordExtension(RecordFormat format) {
-    switch (format) {
-    case RecordFormat::mkv:
-        return ".mkv";
-    case RecordFormat::mp4:
-        return ".mp4";
-    case RecordFormat::gif:
-        return ".gif";
-    case RecordFormat::apng:
-        return ".apng";
-    }
-    return ".mkv";
+// The extension a recording of that format gets in the capture folder: ".mkv", ...
+inline std::string recordExtension(RecordFormat format) {
+    for (const auto& [name, each] : kRecordFormatNames)
+        if (each == format) return std::string(".").append(name);
+    return {};
 }

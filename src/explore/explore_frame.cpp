@@ -8,16 +8,10 @@
 #include "math/invert.h"
 #include "render/renderer.h"
 
-const char* mappingName(Mapping mapping) {
-    switch (mapping) {
-    case Mapping::exact:
-        return "exact";
-    case Mapping::affine:
-        return "affine";
-    case Mapping::difference:
-        return "difference";
-    }
-    return "exact";
+std::string_view mappingName(Mapping mapping) {
+    for (const auto& [name, each] : kMappingNames)
+        if (each == mapping) return name;
+    return {};
 }
 
 OverlayColours pickOverlayColours(const Palette& palette) {

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
+#include <utility>
 
 #include "driver/scene.h"
 #include "explore/affine_spans.h"
@@ -16,12 +18,19 @@ enum class Mapping : uint8_t {
     difference, // the exact frame, with the pixels affine would change marked
 };
 
+// The names of the mappings, as options, the page and the status line spell them.
+inline constexpr std::array<std::pair<std::string_view, Mapping>, 3> kMappingNames = {{
+    {"exact", Mapping::exact},
+    {"affine", Mapping::affine},
+    {"difference", Mapping::difference},
+}};
+
 struct ExploreView {
     Mapping mapping = Mapping::exact;
     bool outline = false;
 };
 
-const char* mappingName(Mapping mapping);
+std::string_view mappingName(Mapping mapping);
 
 // One face as the renderer saw it: its screen polygon after near-plane clipping and
 // projection, and which of its edges runs along the near plane.

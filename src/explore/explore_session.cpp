@@ -4,8 +4,8 @@
 #include <sstream>
 
 int32_t passesPerSecond(int level) {
-    if (level >= 0) return int32_t{70} << level;
-    const int32_t slower = int32_t{70} >> -level;
+    if (level >= 0) return int32_t{kDefaultFps} << level;
+    const int32_t slower = int32_t{kDefaultFps} >> -level;
     return slower > 0 ? slower : 1;
 }
 
@@ -99,6 +99,7 @@ void onKey(ExploreSession& s, InputKey key, bool repeat) {
     case InputKey::none:
     case InputKey::screenshot: // the capture wrapper's, never reported here
     case InputKey::recording:
+    case InputKey::look:
         return;
     }
 }
@@ -112,7 +113,7 @@ void startExplore(Platform& platform, ExploreSession& session, const FrameLoopCo
     session.first = current(session);
     session.checkpoints.clear();
     session.checkpoints.emplace(0, session.first);
-    session.tickRate = tickRate > 0 ? tickRate : 70;
+    session.tickRate = tickRate > 0 ? tickRate : kDefaultFps;
     session.credit = 0;
     session.colours = pickOverlayColours(session.loop.palette);
 }

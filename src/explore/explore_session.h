@@ -37,7 +37,7 @@ struct ExploreSession {
     bool dragging = false;
     bool ended = false;
     int speedLevel = 0;
-    int32_t tickRate = 70;                // how many times a second the platform takes a frame
+    int32_t tickRate = kDefaultFps;       // how many times a second the platform takes a frame
     int64_t credit = 0;                   // passes owed, times tickRate
     int32_t dragRestX = 0, dragRestY = 0; // the parts of a drag short of a whole degree
     ExploreView view;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // When the window backend shows the frames the loop draws. The demo's clock runs at a fixed
 // rate of passes per second: pass n of the run is due at start + n / fps, whatever the display.
 //
@@ -14,8 +16,6 @@
 // drivers and virtual displays grant vsync and return at once; then, and wherever presents do
 // not wait, the backend sleeps to the demo's rate and presents every frame.
 using PaceClock = std::chrono::steady_clock;
-
-inline constexpr int kDefaultFps = 70; // the refresh rate of VGA mode 13h
 
 struct Pacing {
     enum class Mode { unpaced, measuring, vsync, self };

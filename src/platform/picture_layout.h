@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <string_view>
+#include <utility>
+
 // The rows a VGA monitor shows the 320 columns' picture as: 4:3, each pixel 6/5 as tall as
 // wide.
 inline constexpr int kMonitorPictureHeight = 240;
@@ -10,6 +14,12 @@ enum class Scaler {
     nearest, // straight to the size, nearest-neighbour: rows of uneven height
     integer, // every row the same whole number of lines, width sharp; black around
 };
+
+inline constexpr std::array<std::pair<std::string_view, Scaler>, 3> kScalerNames = {{
+    {"sharp", Scaler::sharp},
+    {"nearest", Scaler::nearest},
+    {"integer", Scaler::integer},
+}};
 
 // Where the picture goes in an output of outputWidth x outputHeight pixels, the rest black.
 // With factorX and factorY of 1 or more the frame is first scaled up nearest-neighbour to an

@@ -16,39 +16,9 @@ memory_mb=$3
 . "$(dirname "$0")/../sdl/xvfb.sh"
 skip_without_xvfb
 
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/texspin.err" ] && sed 's/^/  stderr: /' "$work/texspin.err"
-    exit 1
-}
-
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_xvfb
-
-# Waits up to half a minute (a safety net for a loaded machine) for the demo to end, then
-# checks its exit status.
-expect_exit() {
-    local what=$1 expected=$2 status
-    for _ in $(seq 600); do
-        kill -0 "$texspin_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$texspin_pid" 2>/dev/null && fail "still running half a minute after $what"
-    wait "$texspin_pid"
-    status=$?
-    texspin_pid=
-    [ "$status" -eq "$expected" ] || fail "exit status $status after $what, not $expected"
-}
-
-# Waits up to half a minute for the command to succeed.
-wait_until() {
-    for _ in $(seq 600); do
-        "$@" && return 0
-        sleep 0.05
-    done
-    return 1
-}
 
 # Whether the .mp4 holds count fragments (or the program making it, pid, has ended).
 has_fragments() {

@@ -21,48 +21,18 @@ seed=1
 . "$(dirname "$0")/xvfb.sh"
 skip_without_xvfb
 
-# A failed check shows the demo's stderr too.
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/texspin.err" ] && sed 's/^/  stderr: /' "$work/texspin.err"
-    exit 1
-}
-
 # The windowing libraries keep allocations until exit; they are not ours to report.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_xvfb
 
-start_demo() {
-    "$texspin" --texture "$texture" --seed "$seed" --fps 20 "$@" \
-        >"$work/texspin.out" 2>"$work/texspin.err" &
-    texspin_pid=$!
-    window=$(find_window '^texspin$')
-    [ -n "$window" ] || fail "no window named texspin"
+demo_options=(--texture "$texture" --seed "$seed" --fps 20)
+
+# The demo in its window, focused, with a few frames on screen.
+start_focused() {
+    start_demo "$@"
     xdotool windowfocus --sync "$window" 2>/dev/null
-    sleep 0.3 # a few frames on screen
-}
-
-expect_exit() {
-    local what=$1 expected=$2 status
-    for _ in $(seq 600); do
-        kill -0 "$texspin_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$texspin_pid" 2>/dev/null && fail "still running half a minute after $what"
-    wait "$texspin_pid"
-    status=$?
-    texspin_pid=
-    [ "$status" -eq "$expected" ] || fail "exit status $status after $what, not $expected"
-}
-
-# Waits for a file, up to half a minute (a safety net for a loaded machine).
-wait_for() {
-    for _ in $(seq 600); do
-        [ -s "$1" ] && return 0
-        sleep 0.05
-    done
-    return 1
+    sleep 0.3
 }
 
 still_running() {
@@ -75,7 +45,7 @@ mkdir "$capture"
 touch "$capture/texspin0041.mkv" "$capture/texspin0009-raw.png" "$capture/texspin.png" \
     "$capture/other0100.png"
 
-start_demo --capture-dir "$capture"
+start_focused --capture-dir "$capture"
 xdotool key ctrl+F5
 wait_for "$capture/texspin0042-raw.png" || fail "Ctrl+F5 saved no texspin0042-raw.png: $(ls "$capture")"
 still_running "Ctrl+F5"
@@ -111,7 +81,7 @@ ffmpeg -v error -xerror -i "$capture/texspin0045.mkv" -f null - 2>"$work/decode.
 
 # A folder that cannot be made: one line, no file, the demo goes on.
 touch "$work/plain-file"
-start_demo --capture-dir "$work/plain-file/capture"
+start_focused --capture-dir "$work/plain-file/capture"
 xdotool key ctrl+F5
 sleep 0.5
 still_running "a failed screenshot"
@@ -121,7 +91,7 @@ expect_exit "the key press" 0
 
 # --record in the window beside a GIF by Ctrl+F7, both cut short by SIGTERM: whole files, the
 # first of frames of the loop.
-start_demo --record "$work/window.mkv" --capture-dir "$capture" --record-format gif
+start_focused --record "$work/window.mkv" --capture-dir "$capture" --record-format gif
 xdotool key ctrl+F7
 sleep 0.5
 kill -TERM "$texspin_pid"

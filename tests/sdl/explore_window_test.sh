@@ -21,12 +21,9 @@ command -v xdotool >/dev/null || { echo "xdotool is not installed: skipped"; exi
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start_xvfb
 
-"$texspin" --explore --texture "$texture" --seed "$seed" --fps 10 --scaler nearest \
-    --capture-dir "$work/capture" \
-    >"$work/texspin.out" 2>"$work/texspin.err" &
-texspin_pid=$!
-window=$(find_window '^texspin: pass')
-[ -n "$window" ] || fail "no explore window: $(cat "$work/texspin.err")"
+window_name='^texspin: pass'
+start_demo --explore --texture "$texture" --seed "$seed" --fps 10 --scaler nearest \
+    --capture-dir "$work/capture"
 xdotool windowfocus --sync "$window" 2>/dev/null
 
 title() { xdotool getwindowname "$window"; }
@@ -42,8 +39,7 @@ wait_title() {
 }
 
 shot() {
-    /usr/bin/import -window "$window" -depth 8 "ppm:$work/$1.ppm" 2>>"$work/import.log" ||
-        fail "no screenshot"
+    screenshot "$work/$1.ppm" || fail "no screenshot"
 }
 
 # The number of the loop's frame a screenshot shows (the square at any angle, edge-on too),
@@ -106,11 +102,7 @@ wait_title "$turned"
 xdotool key o
 wait_title "$turned .*, outline"
 xdotool key ctrl+F5
-for _ in $(seq 600); do
-    [ -s "$work/capture/texspin0001-raw.png" ] && break
-    sleep 0.05
-done
-[ -s "$work/capture/texspin0001-raw.png" ] || fail "Ctrl+F5 saved no screenshot"
+wait_for "$work/capture/texspin0001-raw.png" || fail "Ctrl+F5 saved no screenshot"
 sleep 0.2
 (cd "$(dirname "$texture")" &&
     "$texspin" --frame "$ax,$(((ay + 20) % 360)),$az" --outline --texture "$texture" \
@@ -119,14 +111,6 @@ differing=$(compare -metric AE "$work/capture/texspin0001-raw.png" "$work/outlin
 [ "$differing" = 0 ] || fail "the screenshot is not the --outline frame: $differing pixels differ"
 
 xdotool key Escape
-for _ in $(seq 600); do
-    kill -0 "$texspin_pid" 2>/dev/null || break
-    sleep 0.05
-done
-kill -0 "$texspin_pid" 2>/dev/null && fail "still running half a minute after Esc"
-wait "$texspin_pid"
-status=$?
-texspin_pid=
-[ "$status" -eq 0 ] || fail "exit status $status after Esc"
+expect_exit "Esc" 0
 [ -s "$work/texspin.err" ] && fail "stderr: $(cat "$work/texspin.err")"
 echo "PASS"

@@ -34,29 +34,7 @@ grep -q -- '--headless' "$work/nodisplay.err" || fail "no hint at --headless: $(
 # A private display from here on.
 start_xvfb
 
-# Starts the demo with the given extra options and waits for its window.
-start_demo() {
-    "$texspin" --texture "$texture" --seed "$seed" "$@" >"$work/texspin.out" 2>"$work/texspin.err" &
-    texspin_pid=$!
-    window=$(find_window '^texspin$')
-    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
-}
-
-# Waits for the demo to end after WHAT (half a minute at most, a safety net); it must end with
-# status EXPECTED.
-expect_exit() {
-    local what=$1 expected=$2 status
-    for _ in $(seq 600); do
-        kill -0 "$texspin_pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -0 "$texspin_pid" 2>/dev/null && fail "still running half a minute after $what"
-    wait "$texspin_pid"
-    status=$?
-    texspin_pid=
-    [ "$status" -eq "$expected" ] ||
-        fail "exit status $status after $what, not $expected: $(cat "$work/texspin.err")"
-}
+demo_options=(--texture "$texture" --seed "$seed")
 
 # Ten frames a second keep the frame number small, so the checker finds it quickly.
 start_demo --fps 10 --scaler nearest
@@ -65,8 +43,7 @@ start_demo --fps 10 --scaler nearest
 matched=
 for _ in $(seq 75); do
     sleep 0.4
-    /usr/bin/import -window "$window" -depth 8 "ppm:$work/shot.ppm" 2>>"$work/import.log" ||
-        continue
+    screenshot "$work/shot.ppm" || continue
     if "$screen_check" "$work/shot.ppm" "$texture" "$seed" 1000 >"$work/check.out" 2>&1; then
         matched=yes
         break
@@ -92,6 +69,16 @@ if [ -n "$close_window" ]; then
     "$close_window" "$window" || fail "cannot send the close request"
     expect_exit "closing the window" 0
 fi
+
+# A --scale too large for the 1280 x 1024 screen: the window is the largest whole multiple that
+# fits it, 1280 x 960, and one line says so.
+start_demo --scale 16
+size=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
+[ "$size" = "1280x960" ] || fail "--scale 16 opened a window of $size, not 1280x960"
+[ "$(wc -l <"$work/texspin.err")" -eq 1 ] && grep -q "1280x960" "$work/texspin.err" ||
+    fail "--scale 16: not one line about the fitted window: $(cat "$work/texspin.err")"
+kill -TERM "$texspin_pid"
+expect_exit "SIGTERM" 143
 
 # SIGTERM ends it as a keystroke does: the window closes, then the status is the signal's.
 start_demo

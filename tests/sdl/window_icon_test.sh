@@ -21,18 +21,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 start_xvfb
 
-start_demo() {
-    "$texspin" --texture "$texture" "$@" >"$work/texspin.out" 2>"$work/texspin.err" &
-    texspin_pid=$!
-    window=$(find_window '^texspin$')
-    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
-}
-
-stop_demo() {
-    kill "$texspin_pid"
-    wait "$texspin_pid" 2>/dev/null
-    texspin_pid=
-}
+demo_options=(--texture "$texture")
 
 # Waits (half a minute at most) for the pointer over the window to be EXPECTED (hidden or shown).
 expect_pointer() {

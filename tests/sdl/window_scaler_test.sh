@@ -22,17 +22,12 @@ start_xvfb
 
 for scaler in sharp nearest integer; do
     # Ten frames a second keep the frame number small, so the checker finds it quickly.
-    "$texspin" --texture "$texture" --seed "$seed" --fps 10 --scaler "$scaler" \
-        >"$work/texspin.out" 2>"$work/texspin.err" &
-    texspin_pid=$!
-    window=$(find_window '^texspin$')
-    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
+    start_demo --texture "$texture" --seed "$seed" --fps 10 --scaler "$scaler"
     xdotool windowsize "$window" 1000 750
     matched=
     for _ in 1 2 3 4; do
         sleep 0.4
-        /usr/bin/import -window "$window" -depth 8 "ppm:$work/$scaler.ppm" 2>>"$work/import.log" ||
-            continue
+        screenshot "$work/$scaler.ppm" || continue
         if "$scaler_check" "$work/$scaler.ppm" "$texture" "$seed" 1000 "$scaler" >"$work/check.out" 2>&1; then
             matched=yes
             break
@@ -40,9 +35,7 @@ for scaler in sharp nearest integer; do
     done
     echo "$scaler: $(cat "$work/check.out")"
     [ -n "$matched" ] || fail "--scaler $scaler"
-    kill "$texspin_pid"
-    wait "$texspin_pid" 2>/dev/null
-    texspin_pid=
+    stop_demo
 done
 
 echo "PASS"

@@ -25,21 +25,8 @@ start_xvfb 1920x1080
 wm_pid=
 trap 'if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null; fi; cleanup' EXIT
 
-# Starts the demo with the options given; window is its window.
-start() {
-    # Ten frames a second keep the frame number small, so the checker finds it quickly.
-    "$texspin" --texture "$texture" --seed "$seed" --fps 10 --verbose "$@" \
-        >"$work/texspin.out" 2>"$work/texspin.err" &
-    texspin_pid=$!
-    window=$(find_window '^texspin$')
-    [ -n "$window" ] || fail "no window named texspin: $(cat "$work/texspin.err")"
-}
-
-stop() {
-    kill "$texspin_pid"
-    wait "$texspin_pid" 2>/dev/null
-    texspin_pid=
-}
+# Ten frames a second keep the frame number small, so the checker finds it quickly.
+demo_options=(--texture "$texture" --seed "$seed" --fps 10 --verbose)
 
 # Waits until the window is WIDTHxHEIGHT, then checks that it shows the processor's picture
 # of a frame for SCALER. A screenshot can catch the window while it is being drawn: a few
@@ -56,8 +43,7 @@ expect_picture() {
     [ "$geometry" = "$size" ] || fail "$what: the window is $geometry, not $size"
     for _ in 1 2 3 4 5; do
         sleep 0.4
-        /usr/bin/import -window "$window" -depth 8 "ppm:$work/shot.ppm" 2>>"$work/import.log" ||
-            continue
+        screenshot "$work/shot.ppm" || continue
         if "$picture_check" "$work/shot.ppm" "$texture" "$seed" 1000 "$scaler" \
             >"$work/check.out" 2>&1; then
             echo "$what: $(cat "$work/check.out")"
@@ -73,35 +59,35 @@ expect_path() {
 }
 
 # By itself, the processor's path; asked for, the renderer's.
-start --scaler sharp
+start_demo --scaler sharp
 expect_path "the processor's scaler"
 echo "auto: $(cat "$work/texspin.err")"
-stop
+stop_demo
 
 for video in cpu gpu; do
     path="the processor's scaler"
     [ "$video" = gpu ] && path="the graphics renderer"
     for scaler in sharp nearest integer; do
-        start --video "$video" --scaler "$scaler"
+        start_demo --video "$video" --scaler "$scaler"
         expect_path "$path"
         expect_picture 960x720 "$scaler" "--video $video --scaler $scaler"
-        stop
-        start --video "$video" --scaler "$scaler" --fullscreen
+        stop_demo
+        start_demo --video "$video" --scaler "$scaler" --fullscreen
         expect_picture 1920x1080 "$scaler" "--video $video --scaler $scaler --fullscreen"
-        stop
+        stop_demo
     done
 done
 
 # Alt+Enter there and back, without a window manager and with one.
 toggle() {
     local video=$1 what=$2
-    start --video "$video"
+    start_demo --video "$video"
     expect_picture 960x720 sharp "$what --video $video"
     xdotool key --window "$window" alt+Return
     expect_picture 1920x1080 sharp "$what --video $video, Alt+Enter"
     xdotool key --window "$window" alt+Return
     expect_picture 960x720 sharp "$what --video $video, Alt+Enter twice"
-    stop
+    stop_demo
 }
 toggle cpu "no window manager:"
 toggle gpu "no window manager:"
@@ -110,9 +96,9 @@ if command -v openbox >/dev/null; then
     wm_pid=$!
     sleep 1
     toggle cpu "openbox:"
-    start --video cpu --fullscreen
+    start_demo --video cpu --fullscreen
     expect_picture 1920x1080 sharp "openbox: --fullscreen"
-    stop
+    stop_demo
 else
     echo "openbox is not installed: the window manager's part skipped"
 fi

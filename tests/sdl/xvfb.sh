@@ -1,5 +1,6 @@
 # Sourced by the window tests and scripts/soak.sh: a work folder ($work) and a private Xvfb
-# display, both gone when the script ends, and fail for a check that does not hold.
+# display, both gone when the script ends, fail for a check that does not hold, and the demo
+# started, waited for and stopped in a window.
 #
 # The script keeps the id of the demo it runs in the background in texspin_pid (and of a
 # second run without a window in headless_pid), and clears it once it has waited for it: at
@@ -26,8 +27,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A failed check shows the demo's stderr too.
 fail() {
     echo "FAIL: $*"
+    [ -s "$work/texspin.err" ] && sed 's/^/  stderr: /' "$work/texspin.err"
     exit 1
 }
 
@@ -79,4 +82,78 @@ look_for_window() {
             return 0
         fi
     done
+}
+
+# Starts "$texspin" in the background with the options in the array demo_options (when the
+# script sets it) and those given, its output in $work/texspin.out and texspin.err, and waits
+# for its window: window is its id. The window's name matches window_name ('^texspin$' unless
+# the script sets it).
+start_demo() {
+    "$texspin" ${demo_options[@]+"${demo_options[@]}"} "$@" \
+        >"$work/texspin.out" 2>"$work/texspin.err" &
+    texspin_pid=$!
+    window=$(find_window "${window_name:-^texspin\$}")
+    [ -n "$window" ] || fail "no window named texspin"
+}
+
+# Ends the demo started last and waits for it.
+stop_demo() {
+    kill "$texspin_pid" 2>/dev/null
+    wait "$texspin_pid" 2>/dev/null
+    texspin_pid=
+}
+
+# Waits for the demo to end after WHAT (half a minute at most, a safety net for a loaded
+# machine); it must end with status EXPECTED.
+expect_exit() {
+    local what=$1 expected=$2 status
+    for _ in $(seq 600); do
+        kill -0 "$texspin_pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$texspin_pid" 2>/dev/null && fail "still running half a minute after $what"
+    wait "$texspin_pid"
+    status=$?
+    texspin_pid=
+    [ "$status" -eq "$expected" ] || fail "exit status $status after $what, not $expected"
+}
+
+# Runs the command given until it succeeds, half a minute at most (a safety net for a loaded
+# machine); status 1 when it never does.
+wait_until() {
+    for _ in $(seq 600); do
+        "$@" && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits for a file that is not empty, as wait_until does.
+wait_for() {
+    wait_until test -s "$1"
+}
+
+# A screenshot of the window into FILE (a PPM); status 1 when it cannot be taken, as when the
+# window is being replaced.
+screenshot() {
+    /usr/bin/import -window "$window" -depth 8 "ppm:$1" 2>>"$work/import.log"
+}
+
+# Takes a screenshot of the window into $work/NAME.ppm and prints the number of the loop's
+# frame it shows (SCREEN_CHECK finds it among the first 3000 of the TEXTURE and SEED) and the
+# clock in nanoseconds before and after the capture. A screenshot can catch the window while
+# it is being updated: up to three tries. Run in a subshell: failures go to stderr.
+#   frame_at NAME SCREEN_CHECK TEXTURE SEED
+frame_at() {
+    local name=$1 check=$2 texture=$3 seed=$4 before after
+    for _ in 1 2 3; do
+        before=$(date +%s%N)
+        screenshot "$work/$name.ppm" || continue
+        after=$(date +%s%N)
+        if "$check" "$work/$name.ppm" "$texture" "$seed" 3000 >"$work/$name.out" 2>&1; then
+            echo "$(sed -n 's/.*shows frame \([0-9]*\).*/\1/p' "$work/$name.out") $before $after"
+            return 0
+        fi
+    done
+    fail "$name: $(cat "$work/$name.out" "$work/import.log" 2>/dev/null)" >&2
 }

@@ -17,7 +17,7 @@
 
 #include "driver/frame_loop.h"
 #include "frame/colours.h"
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/encoder.h"
 #include "support/frame_keeper.h"
 
 namespace {

@@ -33,7 +33,7 @@ def pane_text():
     return tmux("capture-pane", "-p", "-t", "t")
 
 
-def wait_for(what, predicate, timeout=20):
+def wait_for(what, predicate, timeout=60):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         if predicate():
@@ -66,8 +66,11 @@ def run_shell_command(line):
 
 
 def check_cells(mode, columns, rows, label):
-    """Captures the pane until it shows a whole frame of the run (one between two frames)."""
-    for attempt in range(10):
+    """Captures the pane until it shows a whole frame of the run laid out for that size (a
+    capture may fall between two frames, or before the picture is laid out anew), within a
+    safety net of a minute."""
+    deadline = time.monotonic() + 60
+    while True:
         capture = os.path.join(workdir, f"capture-{mode}-{label}.txt")
         with open(capture, "w") as f:
             f.write(tmux("capture-pane", "-e", "-p", "-t", "t"))
@@ -76,8 +79,25 @@ def check_cells(mode, columns, rows, label):
         if result.returncode == 0:
             print(f"{mode} {label}: {result.stdout.strip()}")
             return
+        if time.monotonic() > deadline:
+            break
         time.sleep(0.1)
     check(False, f"{mode} {label}: no pass matches the cells: {result.stdout.strip()}")
+
+
+def wait_frames(count):
+    """Waits until the pane has changed count times: frames keep coming."""
+    seen = [pane_capture()]
+    def changed():
+        now = pane_capture()
+        if now != seen[-1]:
+            seen.append(now)
+        return len(seen) > count
+    return wait_for(f"{count} frames", changed, timeout=60)
+
+
+def pane_capture():
+    return tmux("capture-pane", "-e", "-p", "-t", "t")
 
 
 def terminal_state():
@@ -106,7 +126,7 @@ def check_ended(how, status):
 
 
 try:
-    env_shell = "env -i PATH=/usr/bin:/bin HOME=/tmp TERM=screen PS1='PROMPT$ ' " \
+    env_shell = "env -i TMUX=\"$TMUX\" PATH=/usr/bin:/bin HOME=/tmp TERM=screen PS1='PROMPT$ ' " \
                 "bash --norc --noprofile"
     tmux("new-session", "-d", "-s", "t", "-x", "100", "-y", "30", env_shell)
     wait_for("the shell", lambda: "PROMPT$" in pane_text())
@@ -116,13 +136,12 @@ try:
     start_demo("truecolor")
     check_cells("truecolor", 100, 30, "start")
     tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
-    time.sleep(0.5)
     check_cells("truecolor", 60, 20, "resized")
     tmux("resize-window", "-t", "t", "-x", "12", "-y", "4")
+    # 12 columns: the line asking for a bigger terminal in words that fit.
     wait_for("the line asking for a bigger terminal",
-             lambda: "terminal too" in pane_text())
+             lambda: pane_text().strip() == "too small")
     tmux("resize-window", "-t", "t", "-x", "100", "-y", "30")
-    time.sleep(0.5)
     check_cells("truecolor", 100, 30, "grown again")
 
     tmux("send-keys", "-t", "t", "C-z")
@@ -133,7 +152,6 @@ try:
         check(a.read() == b.read(), "Ctrl+Z: stty -a differs from before")
     type_line("fg")
     wait_for("the demo again after fg", lambda: terminal_state() == "1 0 0")
-    time.sleep(0.5)
     check_cells("truecolor", 100, 30, "after fg")
     tmux("send-keys", "-t", "t", "q")
     check_ended("a key", 0)
@@ -147,15 +165,29 @@ try:
     # 16 colours, ended by an arrow key; the answers to the status reports are no keys.
     start_demo("16")
     check_cells("16", 100, 30, "start")
-    time.sleep(1.0)
+    wait_frames(5)  # each after the answer to the status report of the one before
     check(terminal_state() == "1 0 0", "16: the demo ended without a key")
     tmux("send-keys", "-t", "t", "Up")
     check_ended("an arrow key", 0)
 
-    # Inside tmux the best mode is a character mode: TERM=screen has 16 colours.
+    # An image mode asked for inside tmux: one line why not and what to do, status 2, and no
+    # graphics command taken as the pane's title.
+    title = display("#{pane_title}")
+    for mode in ("kitty", "sixel"):
+        run_shell_command(f"{texspin} --terminal={mode} --texture {texture}; echo EXIT=$?")
+        text = pane_text()
+        check(f"--terminal={mode} draws nothing inside tmux" in text and "EXIT=2" in text,
+              f"{mode} inside tmux: {text}")
+        check(display("#{pane_title}") == title,
+              f"{mode} inside tmux: the pane's title became {display('#{pane_title}')!r}")
+        type_line("clear")
+        wait_for("the cleared pane", lambda: pane_text().strip() == "PROMPT$")
+
+    # Inside tmux the best mode is truecolor, whatever TERM says (here screen, 16 colours):
+    # tmux takes 24-bit colours and sends its terminal what that shows.
     type_line(f"{texspin} --terminal --seed {SEED} --fps 5 --texture {texture}")
     wait_for("the auto demo's screen", lambda: terminal_state() == "1 0 0")
-    check_cells("16", 100, 30, "auto")
+    check_cells("truecolor", 100, 30, "auto")
     tmux("send-keys", "-t", "t", "x")
     check_ended("a key (auto)", 0)
 finally:

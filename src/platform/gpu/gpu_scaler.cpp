@@ -3,26 +3,36 @@
 #include <epoxy/gl.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "frame/buffers.h"
+#include "look/crt_shader.h"
 #include "platform/gpu/shader_sources.h"
 
 namespace {
 
 constexpr std::string_view kEsVersion = "#version 300 es";
 
-// A shader of the given file; the version line of GLSL ES 3.00 becomes desktop OpenGL's 3.30
-// (whose language takes the rest as it is) outside an ES context.
-GLuint compile(GLenum kind, std::string_view file, bool es, std::string& error) {
+// The text of a shader of platform/gpu/shaders, or the CRT look's ("crt.frag", made with the
+// model's constants). The version line of GLSL ES 3.00 becomes desktop OpenGL's 3.30 (whose
+// language takes the rest as it is) outside an ES context.
+std::string shaderText(std::string_view file, bool es) {
+    if (file == "crt.frag")
+        return crtFragmentShader(es ? ShaderDialect::es300 : ShaderDialect::core330);
     std::string text(shaderSource(file));
+    if (!es && text.compare(0, kEsVersion.size(), kEsVersion) == 0)
+        text.replace(0, kEsVersion.size(), "#version 330 core");
+    return text;
+}
+
+GLuint compile(GLenum kind, std::string_view file, bool es, std::string& error) {
+    const std::string text = shaderText(file, es);
     if (text.empty()) {
         error = "no shader " + std::string(file);
         return 0;
     }
-    if (!es && text.compare(0, kEsVersion.size(), kEsVersion) == 0)
-        text.replace(0, kEsVersion.size(), "#version 330 core");
     const GLuint shader = glCreateShader(kind);
     const char* source = text.c_str();
     glShaderSource(shader, 1, &source, nullptr);
@@ -83,12 +93,20 @@ GLuint makeTexture(int width, int height) {
 
 bool startGpuScaler(GpuScaler& s, bool es, std::string& error) {
     stopGpuScaler(s);
-    s.program = link("quad.vert", "sharp.frag", es, error);
-    if (!s.program) return false;
-    s.frameAt = glGetUniformLocation(s.program, "frame");
-    s.pictureAt = glGetUniformLocation(s.program, "picture");
-    s.factorAt = glGetUniformLocation(s.program, "factor");
-    s.outputHeightAt = glGetUniformLocation(s.program, "outputHeight");
+    constexpr const char* kFragments[] = {"sharp.frag", "crt.frag"}; // by Look
+    static_assert(std::size(kFragments) == std::size(GpuScaler{}.looks));
+    for (std::size_t k = 0; k < std::size(kFragments); ++k) {
+        GpuLook& look = s.looks[k];
+        look.program = link("quad.vert", kFragments[k], es, error);
+        if (!look.program) {
+            stopGpuScaler(s);
+            return false;
+        }
+        look.frameAt = glGetUniformLocation(look.program, "u_frame");
+        look.pictureAt = glGetUniformLocation(look.program, "u_picture");
+        look.factorAt = glGetUniformLocation(look.program, "u_factor");
+        look.outputHeightAt = glGetUniformLocation(look.program, "u_outputHeight");
+    }
     glGenVertexArrays(1, &s.corners);
     s.frame = makeTexture(kScreenWidth, kScreenHeight);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -106,18 +124,19 @@ void loadGpuFrame(GpuScaler& s, const uint32_t* rgba) {
                     rgba);
 }
 
-void drawGpuPicture(GpuScaler& s, const PictureLayout& layout, int outputWidth, int outputHeight,
-                    unsigned target) {
+void drawGpuPicture(GpuScaler& s, Look which, const PictureLayout& layout, int outputWidth,
+                    int outputHeight, unsigned target) {
     if (!s.started) return;
+    const GpuLook& look = s.looks[which == Look::crt ? 1 : 0];
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, outputWidth, outputHeight);
-    glUseProgram(s.program);
+    glUseProgram(look.program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.frame);
-    glUniform1i(s.frameAt, 0);
-    glUniform4i(s.pictureAt, layout.x, layout.y, layout.width, layout.height);
-    glUniform2i(s.factorAt, layout.factorX, layout.factorY);
-    glUniform1i(s.outputHeightAt, outputHeight);
+    glUniform1i(look.frameAt, 0);
+    glUniform4i(look.pictureAt, layout.x, layout.y, layout.width, layout.height);
+    glUniform2i(look.factorAt, layout.factorX, layout.factorY);
+    glUniform1i(look.outputHeightAt, outputHeight);
     glBindVertexArray(s.corners);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
@@ -125,7 +144,8 @@ void drawGpuPicture(GpuScaler& s, const PictureLayout& layout, int outputWidth, 
 void stopGpuScaler(GpuScaler& s) {
     if (s.frame) glDeleteTextures(1, &s.frame);
     if (s.corners) glDeleteVertexArrays(1, &s.corners);
-    if (s.program) glDeleteProgram(s.program);
+    for (const GpuLook& look : s.looks)
+        if (look.program) glDeleteProgram(look.program);
     s = GpuScaler{};
 }
 

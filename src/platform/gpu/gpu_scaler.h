@@ -3,23 +3,30 @@
 #include <cstdint>
 #include <string>
 
+#include "look/look.h"
 #include "platform/picture_layout.h"
 
 // The window's picture made by OpenGL (3.3 core or ES 3.0, through libepoxy) in the context
 // current when these are called: the frame's colours go into a 320 x 200 texture, and a look's
-// fragment shader (platform/gpu/shaders, GLSL ES 3.00, the same files the page gives WebGL2)
-// draws the whole output from it, the picture where the scaler's layout puts it and black
-// around it. Each look's shader is given the same uniforms, as far as it declares them:
-//   sampler2D frame      the frame (texture unit 0), its rows from the top;
-//   ivec4 picture        the picture's left, top (rows counted from the top), width, height;
-//   ivec2 factor         the layout's whole factors up (0: nearest-neighbour);
-//   int outputHeight     the output's height, to count rows from the top by gl_FragCoord.
+// fragment shader (GLSL ES 3.00, the same text the page gives WebGL2: sharp.frag of
+// platform/gpu/shaders, the CRT look's of look/crt_shader.h) draws the whole output from it, the
+// picture where the scaler's layout puts it and black around it. Each look's shader is given the
+// same uniforms, as far as it declares them:
+//   sampler2D u_frame    the frame (texture unit 0), its rows from the top;
+//   ivec4 u_picture      the picture's left, top (rows counted from the top), width, height;
+//   ivec2 u_factor       the layout's whole factors up (0: nearest-neighbour);
+//   int u_outputHeight   the output's height, to count rows from the top by gl_FragCoord;
+// and writes fragColour.
 // The sharp look makes, to the byte, what the processor's scaler (platform/cpu_scaler.h)
-// makes.
-struct GpuScaler {
-    bool started = false;
+// makes; the CRT look what look/crt_picture.h makes, within 2/255.
+struct GpuLook {
     unsigned program = 0;
     int frameAt = -1, pictureAt = -1, factorAt = -1, outputHeightAt = -1; // uniform locations
+};
+
+struct GpuScaler {
+    bool started = false;
+    GpuLook looks[2];     // by Look
     unsigned corners = 0; // the (empty) vertex array the rectangle is drawn with
     unsigned frame = 0;   // 320 x 200 RGBA
 };
@@ -31,9 +38,9 @@ bool startGpuScaler(GpuScaler& scaler, bool es, std::string& error);
 // The frame to show: 320 x 200 pixels of 4 bytes, red, green, blue and alpha in that order.
 void loadGpuFrame(GpuScaler& scaler, const uint32_t* rgba);
 
-// Draws the last frame loaded into the framebuffer target (0: the window's) of
+// Draws the last frame loaded in the look into the framebuffer target (0: the window's) of
 // outputWidth x outputHeight pixels, as layout says.
-void drawGpuPicture(GpuScaler& scaler, const PictureLayout& layout, int outputWidth,
+void drawGpuPicture(GpuScaler& scaler, Look look, const PictureLayout& layout, int outputWidth,
                     int outputHeight, unsigned target = 0);
 
 // Gives back what the scaler made; in its context, before the context goes.

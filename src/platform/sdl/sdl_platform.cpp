@@ -25,7 +25,7 @@
 
 namespace {
 
-// Keys that put nothing into the keyboard buffer of the original machine: the modifiers, the
+// Keys that put nothing into the BIOS keyboard buffer of a DOS PC: the modifiers, the
 // lock keys, Pause and Print Screen.
 bool producesNoKeystroke(SDL_Scancode code) {
     switch (code) {
@@ -135,8 +135,8 @@ std::string noDisplayMessage(const std::string& reason) {
     if (const char* x11 = SDL_getenv("DISPLAY"); x11 && *x11)
         named = "the display '" + std::string(x11) + "'";
     if (const char* wayland = SDL_getenv("WAYLAND_DISPLAY"); wayland && *wayland)
-        named += (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland +
-                 "'";
+        named +=
+            (named.empty() ? "" : " or ") + std::string("the Wayland display '") + wayland + "'";
     if (named.empty()) return "no display to open a window on (DISPLAY is not set: " + reason + ")";
     return "cannot open " + named + " (" + reason + ")";
 }
@@ -237,6 +237,13 @@ bool SdlPlatform::nextCaptureKey(InputKey& key) {
     return true;
 }
 
+void SdlPlatform::setLook(Look look) {
+    if (settings.look == look) return;
+    settings.look = look;
+    forgetSurface(surface); // every pixel changes
+    if (drawing && frameShown) draw();
+}
+
 void SdlPlatform::setStatus(const std::string& text) {
     if (window) SDL_SetWindowTitle(window, text.c_str());
 }
@@ -329,7 +336,8 @@ void SdlPlatform::report(const SDL_Event& event) {
     inputs.push_back(e);
 }
 
-// Ctrl+F5 and Print Screen: the screenshot key; Ctrl+F7: the recording key. True for those
+// Ctrl+F5 and Print Screen: the screenshot key; Ctrl+F7: the recording key; Ctrl+F6: the look
+// key. True for those
 // keys, which are then no keystroke; a key held down counts once.
 bool SdlPlatform::captureKey(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
@@ -339,6 +347,8 @@ bool SdlPlatform::captureKey(const SDL_KeyboardEvent& key) {
         capture = InputKey::screenshot;
     else if (ctrl && code == SDL_SCANCODE_F7)
         capture = InputKey::recording;
+    else if (ctrl && code == SDL_SCANCODE_F6)
+        capture = InputKey::look;
     if (capture == InputKey::none) return false;
     if (!key.repeat && captureKeys.size() < 256) captureKeys.push_back(capture);
     return true;
@@ -374,7 +384,21 @@ void SdlPlatform::openWindow() {
 // The window, centred, at the size and in the place asked for; withGl: one OpenGL draws in.
 bool SdlPlatform::createWindow(bool withGl) {
     const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
-    const int scale = settings.scale > 0 ? settings.scale : 3;
+    int scale = settings.scale > 0 ? settings.scale : 3;
+    // The largest whole multiple up to the one asked for that fits the display's usable area
+    // (without its panels and docks); the window opens on the first display, centred.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const int fitting =
+            std::max(1, std::min({scale, usable.w / kScreenWidth, usable.h / pictureHeight}));
+        if (fitting < scale && settings.scale > 0 && !settings.fullscreen)
+            std::fprintf(stderr,
+                         "texspin: a window of %dx%d does not fit the display (%dx%d usable): "
+                         "it opens at %dx%d\n",
+                         scale * kScreenWidth, scale * pictureHeight, usable.w, usable.h,
+                         fitting * kScreenWidth, fitting * pictureHeight);
+        scale = fitting;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (withGl) {
@@ -499,14 +523,15 @@ void SdlPlatform::showBlack() {
 void SdlPlatform::draw() {
     const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
     if (cpuPath) {
-        if (!presentOnSurface(window, surface, shown, shownPalette, settings.scaler, pictureHeight))
+        if (!presentOnSurface(window, surface, shown, shownPalette, settings.scaler, settings.look,
+                              pictureHeight))
             fail("cannot draw into the window");
         return;
     }
     // In device pixels: more than the window's size on a display that scales windows up.
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(window, &width, &height);
-    drawGpuPicture(gpu, layoutPicture(settings.scaler, pictureHeight, width, height), width,
-                   height);
+    drawGpuPicture(gpu, settings.look, layoutPicture(settings.scaler, pictureHeight, width, height),
+                   width, height);
     SDL_GL_SwapWindow(window);
 }

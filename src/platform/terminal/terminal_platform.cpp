@@ -8,8 +8,9 @@
 
 #include "platform/clock.h"
 #include "platform/stop_signals.h"
-#include "platform/terminal/terminal_cleanup.h"
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/cleanup.h"
+#include "platform/terminal/kitty.h"
+#include "platform/terminal/signals.h"
 
 namespace {
 
@@ -26,16 +27,14 @@ int64_t msOf(PaceClock::time_point t) {
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kStatusReport = "\x1b[5n";
-constexpr std::string_view kTooSmall = "terminal too small";
-
-// One centred line in place of the picture, cut to the terminal's width.
+// One centred line in place of the picture, in words that fit the terminal's width.
 std::string tooSmallLine(const TerminalGeometry& geometry) {
     const int width = std::max(geometry.columns, 1);
-    const int length = std::min(width, static_cast<int>(kTooSmall.size()));
-    const int column = (width - length) / 2;
+    const std::string_view words = terminalTooSmallWords(width);
+    const int column = (width - static_cast<int>(words.size())) / 2;
     const int row = std::max(geometry.rows, 1) / 2;
     std::string out = "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(column + 1) + "H";
-    out.append(kTooSmall.substr(0, static_cast<std::size_t>(length)));
+    out.append(words);
     return out;
 }
 
@@ -83,7 +82,7 @@ void TerminalPlatform::enter() {
 void TerminalPlatform::takeOver() {
     armTerminalRestore(tty.fd, tty.saved, tty.savedFlags, leaveSequence(true));
     if (!setRawMode(tty)) {
-        error = "cannot put the terminal into raw mode";
+        error = rawModeFailure();
         return;
     }
     queueOutput(tty, terminalEnterSequence());
@@ -94,8 +93,7 @@ void TerminalPlatform::takeOver() {
 // limit is taken to answer nothing; what it says later is still read as answers.
 void TerminalPlatform::ask() {
     geometry = readTtyGeometry(tty);
-    const bool askKitty = !settings.mode && askKittyQuery(environment);
-    queueOutput(tty, terminalQueries(askKitty, geometry.cellWidth == 0));
+    queueOutput(tty, terminalQueries(askStringQueries(environment), geometry.cellWidth == 0));
     asking = true;
     pump(nowMs() + kQueryLimitMs, false);
     asking = false;
@@ -179,9 +177,10 @@ void TerminalPlatform::handleSignals() {
         }
         repaint = true;
     }
-    if (takeTerminalContinue()) {
+    // A hangup comes with SIGCONT (the kernel sends both): the terminal is gone, not resumed.
+    if (takeTerminalContinue() && !tty.gone && terminalHangupSignal() == 0) {
         // Stopped and resumed by someone else: the shell may have changed the modes meanwhile.
-        if (!setRawMode(tty)) error = "cannot put the terminal into raw mode";
+        if (!setRawMode(tty)) error = rawModeFailure();
         queueOutput(tty, terminalEnterSequence());
         repaint = true;
     }
@@ -269,7 +268,8 @@ void TerminalPlatform::sendFrame(const BackBuffer& frame) {
         ++reportsAsked;
     }
     queueOutput(tty, frameBytes);
-    ++shown;
+    lastShownMs = nowMs();
+    if (shown++ == 0) firstShownMs = lastShownMs;
 }
 
 bool TerminalPlatform::keyWaiting() {

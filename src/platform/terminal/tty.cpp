@@ -8,10 +8,15 @@
 #include <cerrno>
 #include <cstring>
 
+namespace {
+// What a read, write or mode change on a terminal that hung up fails with (EIO) means.
+constexpr const char* kHungUp = "the terminal hung up";
+} // namespace
+
 bool openTty(Tty& tty, std::string& error) {
     tty = Tty{};
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        error = "standard input and output are not a terminal";
+        error = errno == EIO ? kHungUp : "standard input and output are not a terminal";
         return false;
     }
     // A description of our own: O_NONBLOCK set on it stays ours.
@@ -45,6 +50,11 @@ void closeTty(Tty& tty) {
         close(tty.fd);
     }
     tty.fd = -1;
+}
+
+std::string rawModeFailure() {
+    if (errno == EIO) return kHungUp;
+    return std::string("cannot put the terminal into raw mode: ") + std::strerror(errno);
 }
 
 bool setRawMode(const Tty& tty) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/terminal/terminal_picture.h"
+#include "platform/terminal/geometry.h"
 
 // The terminal the program runs in, opened on a file description of its own, so that its
 // non-blocking mode is never seen by the shell that shares standard input and output.
@@ -27,6 +27,8 @@ void closeTty(Tty& tty);
 // Raw mode: no echo, no line editing, no signals from the keyboard (Ctrl+C and Ctrl+Z arrive as
 // bytes), reads that do not wait; output processing stays (the newline still returns).
 bool setRawMode(const Tty& tty);
+// Why setRawMode failed, from its errno: a terminal that hung up says so.
+std::string rawModeFailure();
 
 // The size in cells, and in pixels per cell where the kernel knows it (0 where not).
 TerminalGeometry readTtyGeometry(const Tty& tty);

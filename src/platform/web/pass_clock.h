@@ -2,12 +2,14 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 // The browser calls the page once per display refresh (60, 120, 144 Hz ...); the demo keeps
 // its own rate of fps passes per second. Each call is told the refresh's time stamp and
 // answers how many passes are due by then. Time is counted in whole microseconds times fps,
 // so that the rate holds exactly over any stretch of time, without drift.
 struct PassClock {
-    int32_t fps = 70;
+    int32_t fps = kDefaultFps;
     int64_t lastMicros = 0;
     int64_t credit = 0; // microseconds x fps owed since the last pass was due
     bool started = false;

@@ -14,7 +14,7 @@ struct WebKey {
 };
 
 // Whether the key is a keystroke that ends the demo, as a key that puts a character or code
-// into the keyboard buffer did on the original machine. Not keystrokes, so that they keep
+// into the BIOS keyboard buffer does on a DOS PC. Not keystrokes, so that they keep
 // their meaning to the browser: modifiers and lock keys alone, F1 to F12, and anything
 // pressed with Ctrl, Alt or Meta (reload, zoom, full screen, switching tabs).
 bool isDemoKeystroke(const WebKey& key);

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #include "frame/colours.h"
+#include "look/crt_shader.h"
 #include "platform/clock.h"
 #include "platform/picture_layout.h"
 #include "platform/web/web_keys.h"
@@ -291,6 +293,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* texspin_picture_box(int width, in
     box[4] = layout.factorX;
     box[5] = layout.factorY;
     return box;
+}
+
+// The CRT look's fragment shader for the page's WebGL2, the window's text in GLSL ES 3.00.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* texspin_crt_shader() {
+    static const std::string text = crtFragmentShader(ShaderDialect::es300);
+    return text.c_str();
 }
 
 bool WebPlatform::nextInput(InputEvent& event) {

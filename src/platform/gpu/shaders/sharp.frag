@@ -10,11 +10,11 @@
 precision highp float;
 precision highp int;
 
-uniform highp sampler2D frame; // 320 x 200, the frame in its colours
-uniform ivec4 picture;         // the picture in the output: left, top (rows from the top), width, height
-uniform ivec2 factor;          // the whole factors up across and down; 0: nearest-neighbour
-uniform int outputHeight;
-out vec4 colour;
+uniform highp sampler2D u_frame; // 320 x 200, the frame in its colours, row 0 on top
+uniform ivec4 u_picture; // the picture in the output: left, top (from the top), width, height
+uniform ivec2 u_factor;  // the whole factors up across and down; 0: nearest-neighbour
+uniform int u_outputHeight; // gl_FragCoord counts rows from the bottom
+out vec4 fragColour;
 
 const int kWidth = 320;
 const int kHeight = 200;
@@ -50,7 +50,7 @@ ivec3 axisStep(int i, int source, int target, int up) {
 }
 
 ivec3 texel(int x, int y) {
-    return ivec3(round(texelFetch(frame, ivec2(x, y), 0).rgb * 255.0));
+    return ivec3(round(texelFetch(u_frame, ivec2(x, y), 0).rgb * 255.0));
 }
 
 // a blended with b by weight / 256, rounded to the nearest (halves up).
@@ -59,14 +59,14 @@ ivec3 blend(ivec3 a, ivec3 b, int weight) {
 }
 
 void main() {
-    ivec2 at = ivec2(int(gl_FragCoord.x), outputHeight - 1 - int(gl_FragCoord.y)) - picture.xy;
-    if (at.x < 0 || at.y < 0 || at.x >= picture.z || at.y >= picture.w) {
-        colour = vec4(0.0, 0.0, 0.0, 1.0);
+    ivec2 at = ivec2(int(gl_FragCoord.x), u_outputHeight - 1 - int(gl_FragCoord.y)) - u_picture.xy;
+    if (at.x < 0 || at.y < 0 || at.x >= u_picture.z || at.y >= u_picture.w) {
+        fragColour = vec4(0.0, 0.0, 0.0, 1.0);
         return;
     }
-    ivec3 across = axisStep(at.x, kWidth, picture.z, factor.x);
-    ivec3 down = axisStep(at.y, kHeight, picture.w, factor.y);
+    ivec3 across = axisStep(at.x, kWidth, u_picture.z, u_factor.x);
+    ivec3 down = axisStep(at.y, kHeight, u_picture.w, u_factor.y);
     ivec3 top = blend(texel(across.x, down.x), texel(across.y, down.x), across.z);
     ivec3 bottom = blend(texel(across.x, down.y), texel(across.y, down.y), across.z);
-    colour = vec4(vec3(blend(top, bottom, down.z)) / 255.0, 1.0);
+    fragColour = vec4(vec3(blend(top, bottom, down.z)) / 255.0, 1.0);
 }

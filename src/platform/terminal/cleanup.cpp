@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_cleanup.h"
+#include "platform/terminal/cleanup.h"
 
 #include <fcntl.h>
 #include <poll.h>

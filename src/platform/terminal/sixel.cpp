@@ -1,9 +1,11 @@
+#include "platform/terminal/sixel.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>
 
 #include "frame/colours.h"
-#include "platform/terminal/terminal_internal.h"
+#include "platform/terminal/escape_text.h"
 
 namespace {
 
@@ -47,10 +49,6 @@ void appendRun(std::string& out, char sixel, int count) {
 }
 
 } // namespace
-
-uint8_t sixelPercentOf(uint8_t component) {
-    return percentTable()[component];
-}
 
 void encodeTerminalSixel(const TerminalLayout& layout, const BackBuffer& frame,
                          const Palette& palette, std::string& out) {

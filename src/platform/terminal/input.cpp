@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/input.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -61,16 +61,30 @@ void finishCsi(TerminalInput& input, std::string_view params, char final) {
 
 void finishString(TerminalInput& input) {
     const std::string_view s = input.sequence;
+    constexpr auto npos = std::string_view::npos;
     // "_Gi=31;OK": the kitty graphics query's image id and the verdict.
-    if (s.rfind("_G", 0) == 0 && s.find("i=31") != std::string_view::npos &&
-        s.find(";OK") != std::string_view::npos)
+    if (s.rfind("_G", 0) == 0 && s.find("i=31") != npos && s.find(";OK") != npos)
         input.answers.kitty = true;
+    // "P1$r0;48:2::1:2:3m": the attributes as DECRQSS reports them, valid (1).
+    if (s.rfind("P1$r", 0) == 0 && !s.empty() && s.back() == 'm') {
+        if (s.find("48:2") != npos || s.find("48;2") != npos) input.answers.directColour = true;
+        if (s.find("48;5") != npos || s.find("48:5") != npos) input.answers.indexedColour = true;
+    }
+    // "P1+r524742": XTGETTCAP knows RGB (hex of the name); 0 would say it does not.
+    if (s.rfind("P1+r524742", 0) == 0) input.answers.rgbCapability = true;
 }
 
 void startEscape(TerminalInput& input, int64_t nowMs) {
     input.state = TerminalInput::State::escape;
     input.sequence.clear();
     input.startedMs = nowMs;
+}
+
+// Control strings hold backspace to carriage return (0x08-0x0d) and the printable bytes; any
+// other control character is not part of one.
+bool breaksString(uint8_t byte) {
+    return byte < 0x08 || (byte > 0x0d && byte < 0x20 && byte != 0x1b && byte != 0x18 &&
+                           byte != 0x1a);
 }
 
 void append(TerminalInput& input, uint8_t byte) {
@@ -124,6 +138,9 @@ void feedByte(TerminalInput& input, uint8_t byte, int64_t nowMs) {
             finishString(input);
         } else if (byte == 0x18 || byte == 0x1a) { // cancelled
             input.state = State::ground;
+        } else if (breaksString(byte)) { // the string broke off; the byte is a key of its own
+            input.state = State::ground;
+            feedByte(input, byte, nowMs);
         } else {
             append(input, byte);
         }
@@ -143,17 +160,20 @@ void feedByte(TerminalInput& input, uint8_t byte, int64_t nowMs) {
 } // namespace
 
 void feedTerminalInput(TerminalInput& input, const uint8_t* bytes, std::size_t n, int64_t nowMs) {
+    if (n == 0) return;
+    settleTerminalInput(input, nowMs);
     for (std::size_t k = 0; k < n; ++k) feedByte(input, bytes[k], nowMs);
+    input.lastByteMs = nowMs;
 }
 
 void settleTerminalInput(TerminalInput& input, int64_t nowMs) {
     using State = TerminalInput::State;
-    const int64_t waited = nowMs - input.startedMs;
+    const int64_t waited = nowMs - input.lastByteMs;
     if (input.state == State::escape && waited >= kLoneEscapeMs) {
         input.keystroke = true;
         input.state = State::ground;
-    } else if ((input.state == State::string || input.state == State::stringEscape) &&
-               waited >= kStringLimitMs) {
+    } else if (input.state != State::ground && input.state != State::escape &&
+               waited >= kPartialLimitMs) {
         input.state = State::ground;
     }
 }

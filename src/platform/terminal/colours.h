@@ -25,7 +25,6 @@ uint32_t xterm256Colour(int index);
 // while the cube and the ramp show the same colours in every terminal.
 uint8_t nearestXterm256(uint32_t rgb);
 
-// The 16 standard colours of SGR 30-37 and 90-97 (xterm's defaults), and the nearest of them
-// (squared distance in sRGB); 0..7 are the normal, 8..15 the bright ones.
-uint32_t ansi16Colour(int index);
+// The nearest of the 16 standard colours of SGR 30-37 and 90-97 (xterm's defaults, squared
+// distance in sRGB); 0..7 are the normal, 8..15 the bright ones.
 uint8_t nearestAnsi16(uint32_t rgb);

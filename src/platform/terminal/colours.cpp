@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/colours.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -136,10 +136,6 @@ uint8_t nearestXterm256(uint32_t rgb) {
     const int grey = 232 + step;
     return static_cast<uint8_t>(
         distance2(rgb, xterm256Colour(grey)) < distance2(rgb, xterm256Colour(cube)) ? grey : cube);
-}
-
-uint32_t ansi16Colour(int index) {
-    return index >= 0 && index < 16 ? kAnsi16[index] : 0;
 }
 
 uint8_t nearestAnsi16(uint32_t rgb) {

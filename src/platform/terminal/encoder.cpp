@@ -1,7 +1,11 @@
-#include <array>
+#include "platform/terminal/encoder.h"
 
-#include "platform/terminal/terminal_internal.h"
-#include "platform/terminal/terminal_picture.h"
+#include <algorithm>
+
+#include "platform/terminal/cells.h"
+#include "platform/terminal/escape_text.h"
+#include "platform/terminal/kitty.h"
+#include "platform/terminal/sixel.h"
 
 void resetTerminalEncoder(TerminalEncoder& encoder, TerminalMode mode,
                           const TerminalLayout& layout) {
@@ -29,17 +33,48 @@ bool drawable(const TerminalEncoder& encoder) {
     return true;
 }
 
+// The background colour black in the mode's SGR: what the picture's surround is painted with.
+const char* blackBackground(TerminalMode mode) {
+    switch (mode) {
+    case TerminalMode::kitty:
+    case TerminalMode::truecolor:
+        return "\x1b[48;2;0;0;0m";
+    case TerminalMode::sixel:
+    case TerminalMode::color256:
+        return "\x1b[48;5;16m";
+    default:
+        return "\x1b[40m";
+    }
+}
+
+// Beyond these a screen is taken as this large: the fill stays bounded for a terminal that
+// claims to be enormous.
+constexpr int kMaxFillColumns = 1280;
+constexpr int kMaxFillRows = 480;
+
 } // namespace
+
+void appendBlackScreen(std::string& out, TerminalMode mode, const TerminalGeometry& geometry) {
+    const int columns = std::clamp(geometry.columns, 0, kMaxFillColumns);
+    const int rows = std::clamp(geometry.rows, 0, kMaxFillRows);
+    out += "\x1b[0m\x1b[2J";
+    out += blackBackground(mode);
+    for (int r = 0; r < rows; ++r) {
+        appendCursorTo(out, r, 0);
+        out.append(static_cast<std::size_t>(columns), ' ');
+    }
+    out += "\x1b[0m";
+}
 
 void encodeTerminalFrame(TerminalEncoder& encoder, const BackBuffer& frame, const Palette& palette,
                          std::string& out) {
     if (!drawable(encoder)) return;
+    if (encoder.repaint) appendBlackScreen(out, encoder.mode, encoder.layout.geometry);
     switch (encoder.mode) {
     case TerminalMode::kitty:
         encodeTerminalKitty(encoder, frame, palette, out);
         break;
     case TerminalMode::sixel:
-        if (encoder.repaint) out += "\x1b[0m\x1b[2J";
         encodeTerminalSixel(encoder.layout, frame, palette, out);
         out += "\x1b[0m";
         break;
@@ -48,22 +83,4 @@ void encodeTerminalFrame(TerminalEncoder& encoder, const BackBuffer& frame, cons
         break;
     }
     encoder.repaint = false;
-}
-
-void appendDecimal(std::string& out, uint32_t v) {
-    std::array<char, 10> digits{};
-    std::size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    while (n > 0) out += digits[--n];
-}
-
-void appendCursorTo(std::string& out, int row, int column) {
-    out += "\x1b[";
-    appendDecimal(out, static_cast<uint32_t>(row + 1));
-    out += ';';
-    appendDecimal(out, static_cast<uint32_t>(column + 1));
-    out += 'H';
 }

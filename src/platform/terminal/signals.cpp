@@ -1,11 +1,11 @@
-#include "platform/terminal/terminal_signals.h"
+#include "platform/terminal/signals.h"
 
 #include <signal.h>
 
 #include <cerrno>
 #include <csignal>
 
-#include "platform/terminal/terminal_cleanup.h"
+#include "platform/terminal/cleanup.h"
 
 namespace {
 

@@ -1,8 +1,10 @@
+#include "platform/terminal/layout.h"
+
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "platform/picture_layout.h"
-#include "platform/terminal/terminal_picture.h"
 
 namespace {
 
@@ -20,10 +22,6 @@ constexpr int64_t kMaxSixelHeight = 750;
 constexpr int64_t kDefaultCellWidth = 8;
 constexpr int64_t kDefaultCellHeight = 16;
 constexpr int64_t kMaxCellPixels = 1000;
-
-bool isImageMode(TerminalMode mode) {
-    return mode == TerminalMode::kitty || mode == TerminalMode::sixel;
-}
 
 } // namespace
 
@@ -101,4 +99,11 @@ TerminalLayout layoutTerminalPicture(TerminalMode mode, const TerminalGeometry& 
     layout.column = static_cast<int>((columns - cellColumns) / 2);
     layout.row = static_cast<int>((usableRows - cellRows) / 2);
     return layout;
+}
+
+const char* terminalTooSmallWords(int columns) {
+    for (const char* words : {"terminal too small", "too small", "small"})
+        if (std::char_traits<char>::length(words) <= static_cast<std::size_t>(columns))
+            return words;
+    return "!";
 }

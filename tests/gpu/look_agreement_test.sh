@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# look_agreement on a private Xvfb display, where OpenGL is Mesa's llvmpipe.
+#
+#   look_agreement_test.sh LOOK_AGREEMENT TEXTURE
+#
+# Exit status 77 (skipped) when Xvfb is not installed.
+set -u
+. "$(dirname "$0")/../sdl/xvfb.sh"
+skip_without_xvfb
+start_xvfb
+"$1" "$2"
