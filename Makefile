@@ -24,7 +24,9 @@ build: configure
 # The demo reads s_brivel.pcx from the current directory, as the DOS version does: it runs in
 # $(BUILD_DIR)/run/ beside a copy of the texture, so that its screenshots and recordings
 # (capture/) stay out of the source tree.
-run: build
+# Only the program is built for it, not the tests and benchmarks.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target texspin
 	@mkdir -p $(BUILD_DIR)/run
 	@cp -p assets/s_brivel.pcx $(BUILD_DIR)/run/s_brivel.pcx
 	cd $(BUILD_DIR)/run && $(abspath $(BUILD_DIR))/texspin $(ARGS)

@@ -333,4 +333,16 @@ TEST(OptionsTest, VersionAndHelpNameTheVersion) {
     }
 }
 
+// The help shows options as they are typed: --terminal[=MODE] without a space (which the
+// parser would take as a separate word), and the range of every whole number.
+TEST(OptionsTest, HelpShowsTheFormsTheParserTakes) {
+    std::ostringstream out, err;
+    const char* argv[] = {"texspin", "--help"};
+    parseOptions(2, argv, out, err);
+    const std::string help = out.str();
+    for (const char* shown : {"--terminal[=MODE] ", "[0..1000000000]", "[0..4294967295]",
+                              "[1..16]", "[0..1000]"})
+        EXPECT_NE(help.find(shown), std::string::npos) << shown << " not in\n" << help;
+}
+
 } // namespace

@@ -61,7 +61,7 @@ template <typename T> void assignWhole(std::optional<T>& target, uint64_t value)
 } // namespace option_detail
 
 // An option with a whole number min..max as its value, stored into target (an integer, or an
-// std::optional of one, able to hold max).
+// std::optional of one, able to hold max). The help shows the range after the description.
 template <typename T>
 CLI::Option* addWholeOption(OptionTable& table, const std::string& name, ModeSet modes, T& target,
                             uint64_t min, uint64_t max, const std::string& description,
@@ -73,7 +73,7 @@ CLI::Option* addWholeOption(OptionTable& table, const std::string& name, ModeSet
             if (value) option_detail::assignWhole(target, *value);
             return value.has_value();
         },
-        description, typeName);
+        description + " [" + std::to_string(min) + ".." + std::to_string(max) + "]", typeName);
 }
 
 // "one of sharp, nearest, integer".

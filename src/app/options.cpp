@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 #include "app/option_table.h"
@@ -22,6 +23,20 @@ bool endsInPng(const std::string& path) {
 
 } // namespace
 
+namespace {
+
+// A value that may only follow after '=' (--terminal[=MODE]) is shown joined to the name, as it
+// is typed: with a space between, the parser would take it as a word of its own.
+class HelpFormatter : public CLI::Formatter {
+  public:
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (opt->get_type_name().rfind("[=", 0) == 0) return opt->get_type_name();
+        return CLI::Formatter::make_option_opts(opt);
+    }
+};
+
+} // namespace
+
 ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                            std::ostream& err) {
     ParsedOptions parsed;
@@ -30,6 +45,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                       ": a textured square spinning in VGA mode 13h. Without options it\n"
                       "runs the demo in a window until a key is pressed."};
     CLI::App& app = table.app;
+    app.formatter(std::make_shared<HelpFormatter>());
     app.get_formatter()->column_width(26);
 
     // Each option with the modes it applies to: given in any other, it is refused.
@@ -77,7 +93,7 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     addWholeOption(table, "--seed", kLoop, o.seed, 0, UINT32_MAX,
                    "seed for the spin speeds (default: the clock)", "S");
     addWholeOption(table, "--scale", kWindow, o.scale, 1, 16,
-                   "window size as a multiple of 320x240");
+                   "window size as a multiple of 320x240 (default 3)");
     addFlagOption(table, "--fullscreen", kWindow, o.fullscreen, "fill the desktop");
     addFlagOption(table, "--square-pixels", kWindow, o.squarePixels,
                   "show 320x200 without the 4:3 stretch");
@@ -95,7 +111,8 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                     "sharp (default), nearest or integer");
     addChoiceOption(table, "--video", kWindow, o.video, choicesNamed<VideoPath>(kVideoPathNames),
                     "who scales the window: auto (default), gpu (the renderer) or cpu", "PATH");
-    addFlagOption(table, "--verbose", kWindow, o.verbose, "say on stderr how the window is drawn");
+    addFlagOption(table, "--verbose", kShownModes, o.verbose,
+                  "say on stderr how the window or terminal is drawn");
 
     auto fail = [&](const std::string& message) {
         err << "texspin: " << message << '\n';

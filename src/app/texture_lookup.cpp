@@ -8,6 +8,12 @@
 #define TEXSPIN_DATA_FROM_BIN "../share/texspin"
 #endif
 
+// The build folder, and the texture of the source tree it was built from.
+#ifndef TEXSPIN_BUILD_DIR
+#define TEXSPIN_BUILD_DIR ""
+#define TEXSPIN_SOURCE_TEXTURE ""
+#endif
+
 namespace {
 
 bool present(const std::string& path) {
@@ -30,6 +36,9 @@ std::string installedTexturePath() {
     std::error_code ec;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec || self.empty()) return {};
+    const std::filesystem::path buildDir = TEXSPIN_BUILD_DIR;
+    if (!buildDir.empty() && std::filesystem::equivalent(self.parent_path(), buildDir, ec))
+        return TEXSPIN_SOURCE_TEXTURE;
     const std::filesystem::path data = self.parent_path() / TEXSPIN_DATA_FROM_BIN / kTextureName;
     return data.lexically_normal().string();
 }

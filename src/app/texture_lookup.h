@@ -17,6 +17,8 @@ struct TextureLookup {
 // neither is there the loaders get "s_brivel.pcx" and fail, and tried names both places.
 TextureLookup findTexture(const std::optional<std::string>& given, const std::string& installed);
 
-// The installed copy next to the running program: its folder, then the data folder relative to
-// it that the build's install layout gives. Empty when the program cannot find itself.
+// The copy that comes with the running program. A program in the folder it was built in (as
+// build/texspin) takes the texture of the source tree it was built from; an installed one takes
+// the data folder relative to its own folder that the build's install layout gives. Empty
+// when the program cannot find itself.
 std::string installedTexturePath();

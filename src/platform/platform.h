@@ -6,7 +6,8 @@
 
 #include "frame/buffers.h"
 
-// The keys explore mode answers to; every other key is none of them.
+// The keys a backend reports: those explore mode answers to, and the capture keys; every other
+// key is none of them.
 enum class InputKey : uint8_t {
     none,
     pause,   // Space

@@ -70,6 +70,16 @@ if [ -n "$close_window" ]; then
     expect_exit "closing the window" 0
 fi
 
+# A --scale too large for the 1280 x 1024 screen: the window is the largest whole multiple that
+# fits it, 1280 x 960, and one line says so.
+start_demo --scale 16
+size=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
+[ "$size" = "1280x960" ] || fail "--scale 16 opened a window of $size, not 1280x960"
+[ "$(wc -l <"$work/texspin.err")" -eq 1 ] && grep -q "1280x960" "$work/texspin.err" ||
+    fail "--scale 16: not one line about the fitted window: $(cat "$work/texspin.err")"
+kill -TERM "$texspin_pid"
+expect_exit "SIGTERM" 143
+
 # SIGTERM ends it as a keystroke does: the window closes, then the status is the signal's.
 start_demo
 kill -TERM "$texspin_pid"

@@ -2,8 +2,9 @@
 // driver.mjs drives each the same way): the page opened from file:// and from a static server
 // on 127.0.0.1 shows what the native program draws, pixel for pixel, runs at 70 passes a
 // second on the page's own clock, ends on a keystroke (and on a tap) and not on the browser's
-// keys, loads dropped and picked textures through the same loader, and logs nothing on the
-// console. In Chromium it also takes the README's picture of the page.
+// keys, offers a screenshot on the capture key, loads dropped and picked textures through the
+// same loader, and logs nothing on the console. In Chromium it also takes the README's picture
+// of the page.
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
 import { describe, test } from 'node:test';
@@ -24,6 +25,7 @@ async function expectNativeFrames(page, expected, what) {
     await runFor(page, 16);
     const count = await passes(page);
     if (count > expected.length) break;
+    if (count === 0) continue; // the first pass has not come yet: the next refresh brings it
     seen.push(count);
     await expectCanvas(page, expected[count - 1], `${what}, frame ${count - 1}`);
   }
@@ -157,6 +159,35 @@ for (const [originName, originUrl] of Object.entries(origins)) {
       await closePage(opened);
     });
 
+    test('the capture keys: Ctrl+F5 offers the frame as a download, Ctrl+F7 says the page does not record', async () => {
+      const opened = await openPage(`${originUrl}?seed=7`);
+      const { page } = opened;
+      // The download is kept instead of made: its name and its picture's size.
+      await page.evaluate(() => {
+        window.downloads = [];
+        HTMLAnchorElement.prototype.click = function () {
+          window.downloads.push([this.download, this.href]);
+        };
+      });
+      await until(page, () => window.texspin.passes() > 5, null, 'passes');
+      await page.press('Control+F5');
+      await until(page, () => window.downloads.length === 1, null, 'the screenshot');
+      const [name, size] = await page.evaluate(async () => {
+        const [download, href] = window.downloads[0];
+        const picture = await createImageBitmap(await (await fetch(href)).blob());
+        return [download, [picture.width, picture.height]];
+      });
+      assert.equal(name, 'texspin0001.png');
+      assert.deepEqual(size, [1600, 1200]);
+      await page.press('Control+F7');
+      await until(page, () => /cannot record/.test(document.getElementById('message').textContent),
+                  null, 'the line about recording');
+      const before = await passes(page);
+      await until(page, (n) => window.texspin.passes() > n + 5, before, 'passes after the keys');
+      assert.equal(await endedShown(page), false);
+      await closePage(opened);
+    });
+
     test('a damaged PCX, dropped or picked: the native warning and frames', async () => {
       const cases = [
         { file: 'header-only.pcx', via: 'drop' },
@@ -184,6 +215,23 @@ for (const [originName, originUrl] of Object.entries(origins)) {
       await until(opened.page, () => document.getElementById('message').textContent === '', null,
                   'the warning to go');
       await until(opened.page, () => window.texspin.passes() > 3, null, 'passes');
+      await closePage(opened);
+    });
+
+    test('50 dropped textures of new names: one texture file in memory at a time', async () => {
+      const opened = await openPage(`${originUrl}?seed=7`);
+      const { page } = opened;
+      const path = join(assetsDir, 's_brivel.pcx');
+      const bundled = await page.evaluate(() => window.texspin.textureBytes());
+      for (let i = 0; i < 50; ++i) {
+        await dropFile(page, '#stage', path, `drop-${i}.pcx`);
+        await until(page, (n) => window.texspin.textureName() === n, `drop-${i}.pcx`,
+                    `the restart with drop ${i}`);
+      }
+      const held = await page.evaluate(() => window.texspin.textureBytes());
+      assert.equal(held, 2 * bundled, 'the folder holds the bundled texture and the last drop');
+      await until(page, () => window.texspin.passes() > 3, null, 'passes');
+      assert.equal(await messageText(page), '');
       await closePage(opened);
     });
   });

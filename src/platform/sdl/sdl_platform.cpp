@@ -374,7 +374,21 @@ void SdlPlatform::openWindow() {
 // The window, centred, at the size and in the place asked for; withGl: one OpenGL draws in.
 bool SdlPlatform::createWindow(bool withGl) {
     const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
-    const int scale = settings.scale > 0 ? settings.scale : 3;
+    int scale = settings.scale > 0 ? settings.scale : 3;
+    // The largest whole multiple up to the one asked for that fits the display's usable area
+    // (without its panels and docks); the window opens on the first display, centred.
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const int fitting =
+            std::max(1, std::min({scale, usable.w / kScreenWidth, usable.h / pictureHeight}));
+        if (fitting < scale && settings.scale > 0 && !settings.fullscreen)
+            std::fprintf(stderr,
+                         "texspin: a window of %dx%d does not fit the display (%dx%d usable): "
+                         "it opens at %dx%d\n",
+                         scale * kScreenWidth, scale * pictureHeight, usable.w, usable.h,
+                         fitting * kScreenWidth, fitting * pictureHeight);
+        scale = fitting;
+    }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (withGl) {

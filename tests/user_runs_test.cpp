@@ -1,5 +1,5 @@
-// What the program says when it cannot do what it was asked: one line on stderr and a status
-// that is not success, run as a user runs it.
+// The program run as a user runs it: the README's examples from the clone's root, and what it
+// says when it cannot do what it was asked (one line on stderr, a status that is not success).
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,10 +23,10 @@ struct Outcome {
     std::string err;
 };
 
-// Runs the program with stdin from /dev/null, stdout to stdoutPath and the environment changed
-// by env ("NAME=value" sets, "NAME" removes).
+// Runs the program with stdin from /dev/null, stdout to stdoutPath, the environment changed by
+// env ("NAME=value" sets, "NAME" removes), in the folder dir (empty: this one).
 Outcome runTexspin(const std::vector<std::string>& args, const std::string& stdoutPath,
-                   const std::vector<std::string>& env = {}) {
+                   const std::vector<std::string>& env = {}, const std::string& dir = {}) {
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) environment.emplace_back(*e);
     for (const std::string& change : env) {
@@ -43,6 +44,7 @@ Outcome runTexspin(const std::vector<std::string>& args, const std::string& stdo
     const std::string errPath = tempPath("messages-stderr");
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
+    if (!dir.empty()) posix_spawn_file_actions_addchdir_np(&files, dir.c_str());
     posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, 1, stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
@@ -67,7 +69,7 @@ int lines(const std::string& text) {
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-TEST(ProgramMessages, HelpAndVersionOntoAFullDiskFail) {
+TEST(UserRuns, HelpAndVersionOntoAFullDiskFail) {
     for (const char* flag : {"--help", "--version"}) {
         SCOPED_TRACE(flag);
         const Outcome run = runTexspin({flag}, "/dev/full");
@@ -77,7 +79,7 @@ TEST(ProgramMessages, HelpAndVersionOntoAFullDiskFail) {
     }
 }
 
-TEST(ProgramMessages, AWindowWithoutItsDisplayNamesTheDisplay) {
+TEST(UserRuns, AWindowWithoutItsDisplayNamesTheDisplay) {
     const std::string texture = std::string(TEXSPIN_SOURCE_DIR) + "/assets/s_brivel.pcx";
     // The windowing libraries keep allocations until exit; they are not ours to report.
     const Outcome run = runTexspin(
@@ -86,6 +88,41 @@ TEST(ProgramMessages, AWindowWithoutItsDisplayNamesTheDisplay) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(lines(run.err), 1) << run.err;
     EXPECT_NE(run.err.find("':98'"), std::string::npos) << run.err;
+}
+
+// Typed from the clone's root, the program in build/ finds the texture in the tree it was
+// built from: the frames are the textured ones, not black.
+TEST(UserRuns, TheReadmeExamplesFromTheClonesRootFindTheTexture) {
+    const std::string texture = std::string(TEXSPIN_SOURCE_DIR) + "/assets/s_brivel.pcx";
+    const std::string found = tempPath("readme-found.png");
+    const std::string given = tempPath("readme-given.png");
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"--frame", {"--frame", "30,60,90", "--output"}},
+        {"--headless --dump", {"--headless", "--frames", "3", "--seed", "7", "--dump"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool dump = c.args[0] == "--headless";
+        std::filesystem::remove_all(found);
+        std::filesystem::remove_all(given);
+        std::vector<std::string> plain = c.args, named = c.args;
+        plain.push_back(found);
+        named.push_back(given);
+        named.insert(named.end(), {"--texture", texture});
+        const Outcome run = runTexspin(plain, "/dev/null", {}, TEXSPIN_SOURCE_DIR);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        ASSERT_EQ(runTexspin(named, "/dev/null").status, 0);
+        const std::string frame = dump ? "/frame-00002.png" : "";
+        const Bytes picture = readFile(found + frame);
+        EXPECT_FALSE(picture.empty());
+        EXPECT_TRUE(picture == readFile(given + frame)) << "not the textured frame";
+    }
+    std::filesystem::remove_all(found);
+    std::filesystem::remove_all(given);
 }
 
 } // namespace
