@@ -19,6 +19,11 @@ struct Screen {
     Screen(int rows, int columns) : vt(vterm_new(rows, columns)) {
         vterm_set_utf8(vt, 1);
         screen = vterm_obtain_screen(vt);
+        // A terminal with a white background, as xterm's and mlterm's are by default.
+        VTermColor black, white;
+        vterm_color_rgb(&black, 0, 0, 0);
+        vterm_color_rgb(&white, 255, 255, 255);
+        vterm_state_set_default_colors(vterm_obtain_state(vt), &black, &white);
         vterm_screen_reset(screen, 1);
     }
     ~Screen() { vterm_free(vt); }
@@ -97,12 +102,19 @@ TEST(TerminalCells, ChangeOnlyFramesLeaveTheScreenOfEachFrame) {
             expectCellsShow(screen, k.mode, layout, colours, "frame " + std::to_string(f));
             EXPECT_EQ(out.substr(out.size() - 4), "\x1b[0m");
         }
-        // The bars are blank, in the default colours.
-        const VTermScreenCell corner = screen.cell(k.geometry.rows - 1, 0);
-        if (layout.column > 0) {
-            EXPECT_EQ(corner.chars[0], 0u);
-            EXPECT_TRUE(VTERM_COLOR_IS_DEFAULT_BG(&corner.bg));
-        }
+        // The bars are blank and black, as in the window, whatever the terminal's background.
+        int bars = 0;
+        for (int r = 0; r < k.geometry.rows; ++r)
+            for (int c = 0; c < k.geometry.columns; ++c) {
+                if (r >= layout.row && r < layout.row + layout.rows && c >= layout.column &&
+                    c < layout.column + layout.columns)
+                    continue;
+                const VTermScreenCell cell = screen.cell(r, c);
+                ++bars;
+                ASSERT_TRUE(cell.chars[0] == 0u || cell.chars[0] == ' ') << r << ", " << c;
+                ASSERT_EQ(rgbOf(screen.screen, cell.bg), 0u) << r << ", " << c;
+            }
+        EXPECT_GT(bars, 0);
     }
 }
 

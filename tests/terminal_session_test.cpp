@@ -33,6 +33,9 @@ struct InputCase {
     int cellWidth = 0;
     int cellHeight = 0;
     bool suspend = false;
+    bool directColour = false;
+    bool indexedColour = false;
+    bool rgbCapability = false;
 };
 
 TerminalInput feed(const std::vector<std::string>& reads) {
@@ -91,6 +94,17 @@ TEST(TerminalInput, AnswersAreParsedOutAndNeverCountAsKeys) {
         {"an answer and a key in one read", {"\x1b[0nq"}, true, 1},
         {"a key in the middle of an answer", {"\x1b[?6", "q"}, true},
         {"Ctrl+Z suspends", {"\x1a"}, false, 0, false, false, false, -1, 0, 0, true},
+        // The colours reported back (measured: xterm 379, mlterm 3.9, kitty 0.26).
+        {"xterm: DECRQSS reports 24-bit colour", {"\x1bP1$r0;48:2::1:2:3m\x1b\\"}, false, 0,
+         false, false, false, -1, 0, 0, false, true},
+        {"kitty: DECRQSS, split", {"\x1bP1$r48:2:1", ":2:3m\x1b\\"}, false, 0, false, false,
+         false, -1, 0, 0, false, true},
+        {"mlterm: DECRQSS reports an index", {"\x1bP1$r0;48;5;16m\x1b\\"}, false, 0, false,
+         false, false, -1, 0, 0, false, false, true},
+        {"DECRQSS refused", {"\x1bP0$r\x1b\\"}, false},
+        {"XTGETTCAP: RGB unknown", {"\x1bP0+r524742\x1b\\"}, false},
+        {"XTGETTCAP: RGB known", {"\x1bP1+r524742=382F382F38\x1b\\"}, false, 0, false, false,
+         false, -1, 0, 0, false, false, false, true},
     };
     for (const InputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +118,9 @@ TEST(TerminalInput, AnswersAreParsedOutAndNeverCountAsKeys) {
         EXPECT_EQ(input.answers.cellWidth, c.cellWidth);
         EXPECT_EQ(input.answers.cellHeight, c.cellHeight);
         EXPECT_EQ(input.suspend, c.suspend);
+        EXPECT_EQ(input.answers.directColour, c.directColour);
+        EXPECT_EQ(input.answers.indexedColour, c.indexedColour);
+        EXPECT_EQ(input.answers.rgbCapability, c.rgbCapability);
     }
 }
 
@@ -167,28 +184,40 @@ TEST(TerminalMode, ChosenFromTheEnvironmentAndTheAnswers) {
     kitty.attributes = kitty.kitty = true;
     TerminalAnswers both = kitty;
     both.sixel = true;
+    TerminalAnswers direct; // Debian's xterm: DECRQSS reports the 24-bit colour back
+    direct.attributes = direct.directColour = true;
+    TerminalAnswers indexed; // mlterm: the 256-colour index it chose
+    indexed.attributes = indexed.indexedColour = true;
+    TerminalAnswers rgb;
+    rgb.attributes = rgb.rgbCapability = true;
+    constexpr Multiplexer no = Multiplexer::none;
     struct Case {
         const char* term;
         const char* colorTerm;
-        bool multiplexer;
+        Multiplexer multiplexer;
         TerminalAnswers answers;
         TerminalMode mode;
     };
     const Case cases[] = {
-        {"xterm-256color", "", false, none, TerminalMode::color256},
-        {"xterm-256color", "truecolor", false, none, TerminalMode::truecolor},
-        {"xterm-256color", "24bit", false, none, TerminalMode::truecolor},
-        {"xterm-256color", "", false, sixel, TerminalMode::sixel},
-        {"xterm-kitty", "truecolor", false, kitty, TerminalMode::kitty},
-        {"xterm-256color", "truecolor", false, both, TerminalMode::kitty},
-        {"tmux-256color", "", true, sixel, TerminalMode::color256},
-        {"screen", "truecolor", true, kitty, TerminalMode::truecolor},
-        {"screen", "", true, none, TerminalMode::color16},
-        {"linux", "", false, sixel, TerminalMode::color16},
-        {"linux", "truecolor", false, none, TerminalMode::color16},
-        {"xterm", "", false, none, TerminalMode::color16},
-        {"", "", false, none, TerminalMode::color16},
-        {"dumb-unknown", "", false, sixel, TerminalMode::sixel},
+        {"xterm-256color", "", no, none, TerminalMode::color256},
+        {"xterm-256color", "truecolor", no, none, TerminalMode::truecolor},
+        {"xterm-256color", "24bit", no, none, TerminalMode::truecolor},
+        {"xterm-256color", "", no, sixel, TerminalMode::sixel},
+        {"xterm-kitty", "truecolor", no, kitty, TerminalMode::kitty},
+        {"xterm-256color", "truecolor", no, both, TerminalMode::kitty},
+        {"xterm", "", no, direct, TerminalMode::truecolor},
+        {"xterm", "", no, rgb, TerminalMode::truecolor},
+        {"mlterm", "", no, indexed, TerminalMode::color256},
+        {"tmux-256color", "", Multiplexer::tmux, sixel, TerminalMode::truecolor},
+        {"screen", "", Multiplexer::tmux, none, TerminalMode::truecolor},
+        {"screen", "truecolor", Multiplexer::screen, kitty, TerminalMode::color16},
+        {"screen", "", Multiplexer::screen, none, TerminalMode::color16},
+        {"screen-256color", "", Multiplexer::screen, direct, TerminalMode::color256},
+        {"linux", "", no, sixel, TerminalMode::color16},
+        {"linux", "truecolor", no, none, TerminalMode::color16},
+        {"xterm", "", no, none, TerminalMode::color16},
+        {"", "", no, none, TerminalMode::color16},
+        {"dumb-unknown", "", no, sixel, TerminalMode::sixel},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.term) + " / " + c.colorTerm);
@@ -198,9 +227,10 @@ TEST(TerminalMode, ChosenFromTheEnvironmentAndTheAnswers) {
 }
 
 TEST(TerminalMode, TheKittyQueryIsNotSentWhereItWouldShow) {
-    EXPECT_TRUE(askKittyQuery({"xterm-256color", "", false}));
-    EXPECT_FALSE(askKittyQuery({"tmux-256color", "", true}));
-    EXPECT_FALSE(askKittyQuery({"linux", "", false}));
+    EXPECT_TRUE(askStringQueries({"xterm-256color", "", Multiplexer::none}));
+    EXPECT_FALSE(askStringQueries({"tmux-256color", "", Multiplexer::tmux}));
+    EXPECT_FALSE(askStringQueries({"screen", "", Multiplexer::screen}));
+    EXPECT_FALSE(askStringQueries({"linux", "", Multiplexer::none}));
     const std::string all = terminalQueries(true, true);
     const std::string da1 = "\x1b[c";
     ASSERT_GE(all.size(), da1.size());

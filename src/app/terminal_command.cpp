@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "app/capture_options.h"
 #include "app/commands.h"
@@ -12,12 +14,29 @@
 #include "capture/capture_platform.h"
 #include "driver/frame_loop.h"
 #include "platform/stop_signals.h"
+#include "platform/terminal/query.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal_platform.h"
 
 bool atTerminal() {
     return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
+
+namespace {
+
+// Why an image mode asked for cannot be drawn through the multiplexer the program runs in,
+// and what to do; empty where it can.
+std::string imageModeRefusal(std::optional<TerminalMode> mode) {
+    if (!mode || !isImageMode(*mode)) return {};
+    const Multiplexer multiplexer = readTerminalEnvironment().multiplexer;
+    if (multiplexer == Multiplexer::none) return {};
+    const char* name = multiplexer == Multiplexer::tmux ? "tmux" : "GNU screen";
+    return std::string("--terminal=") + terminalModeName(*mode) + " draws nothing inside " +
+           name + ", which does not pass images on to the terminal; use --terminal (auto) or " +
+           "--terminal=truecolor there, or run texspin outside " + name;
+}
+
+} // namespace
 
 int runTerminal(const Options& options) {
     RecordingPtr record;
@@ -32,6 +51,10 @@ int runInTerminal(const Options& options, RecordingPtr record) {
     }
     TerminalSettings settings;
     settings.mode = options.terminalMode;
+    if (const std::string refusal = imageModeRefusal(settings.mode); !refusal.empty()) {
+        std::cerr << "texspin: " << refusal << '\n';
+        return 2;
+    }
     settings.fps = options.fps;
     int status = 0;
     bool hungUp = false; // the terminal itself is gone, not only sent SIGHUP
@@ -57,6 +80,16 @@ int runInTerminal(const Options& options, RecordingPtr record) {
         } else if (platform.tty.gone) {
             std::cerr << "texspin: the terminal went away\n";
             status = 1;
+        }
+        if (options.verbose) {
+            const double seconds = (platform.lastShownMs - platform.firstShownMs) / 1000.0;
+            std::cerr << "texspin: terminal mode " << terminalModeName(platform.mode)
+                      << (settings.mode ? " (asked for)" : " (chosen by itself)") << ", "
+                      << platform.shown << " frames shown";
+            if (platform.shown > 1 && seconds > 0)
+                std::cerr << " in " << seconds << " s: " << (platform.shown - 1) / seconds
+                          << " a second";
+            std::cerr << '\n';
         }
         if (!finishCaptureRecordings(capture)) status = 1;
     }

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Finds a frame of the demo in a screenshot of xterm showing it in sixel: inside the picture
-(what is not xterm's white) every pixel is one of the palette's colours, and the picture is one
-of the dumped frames scaled to its size. Sixel colour registers are given in percent, so a
-palette colour comes back within the rounding of that: 2 of 255 a component in xterm.
+"""Finds a frame of the demo in a screenshot of xterm showing it in sixel, laid out for a
+terminal of COLUMNS x ROWS cells in a window of xterm's 2-pixel border: the surround of the
+picture is black, every pixel of the picture is one of the palette's colours, and the picture
+is one of the dumped frames scaled to its size. Sixel colour registers are given in percent, so
+a palette colour comes back within the rounding of that: 2 of 255 a component in xterm.
 
-    check_sixel_shot.py SHOT.png DUMP_DIR
+    check_sixel_shot.py SHOT.png DUMP_DIR COLUMNS ROWS
 """
 import glob
 import sys
@@ -12,14 +13,36 @@ import sys
 from PIL import Image, ImageChops
 
 shot_path, dump_dir = sys.argv[1:3]
+columns, rows = int(sys.argv[3]), int(sys.argv[4])
 shot = Image.open(shot_path).convert("RGB")
-white = Image.new("RGB", shot.size, (255, 255, 255))
-box = ImageChops.difference(shot, white).getbbox()
-if not box:
-    sys.exit("the screenshot is all white")
-picture = shot.crop(box)
-width, height = picture.size
+BORDER = 2
 
+# The picture's place as the demo lays it out: the cell size as the kernel tells it (the
+# window's pixels over its cells), the largest 4:3 picture of whole sixel bands in all rows
+# but the last, within 1000 x 750 pixels, centred on whole cells.
+cw, ch = shot.width // columns, shot.height // rows
+area_w, area_h = min(columns * cw, 1000), min((rows - 1) * ch, 750)
+if area_w * 3 <= area_h * 4:
+    width, height = area_w, area_w * 3 // 4
+else:
+    width, height = area_h * 4 // 3, area_h
+height = max(6, height // 6 * 6)
+width = min(area_w, (height * 4 + 1) // 3)
+cell_columns, cell_rows = -(-width // cw), -(-height // ch)
+left = BORDER + (columns - cell_columns) // 2 * cw
+top = BORDER + (rows - 1 - cell_rows) // 2 * ch
+box = (left, top, left + width, top + height)
+picture = shot.crop(box)
+
+# The surround: every pixel of the cells outside the picture black.
+screen = shot.crop((BORDER, BORDER, BORDER + columns * cw, BORDER + rows * ch))
+mask = Image.new("L", screen.size, 255)
+mask.paste(0, (left - BORDER, top - BORDER, left - BORDER + width, top - BORDER + height))
+lit = ImageChops.multiply(screen.convert("L").point(lambda v: 255 if v > 0 else 0), mask)
+stray = lit.histogram()[255]
+print(f"surround: {stray} pixels not black")
+if stray:
+    sys.exit(f"the picture's surround is not black: {stray} pixels, within {lit.getbbox()}")
 frames = sorted(glob.glob(f"{dump_dir}/frame-*.png"))
 first = Image.open(frames[0])
 palette = first.getpalette()[:768]

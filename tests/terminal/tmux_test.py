@@ -126,7 +126,7 @@ def check_ended(how, status):
 
 
 try:
-    env_shell = "env -i PATH=/usr/bin:/bin HOME=/tmp TERM=screen PS1='PROMPT$ ' " \
+    env_shell = "env -i TMUX=\"$TMUX\" PATH=/usr/bin:/bin HOME=/tmp TERM=screen PS1='PROMPT$ ' " \
                 "bash --norc --noprofile"
     tmux("new-session", "-d", "-s", "t", "-x", "100", "-y", "30", env_shell)
     wait_for("the shell", lambda: "PROMPT$" in pane_text())
@@ -170,10 +170,24 @@ try:
     tmux("send-keys", "-t", "t", "Up")
     check_ended("an arrow key", 0)
 
-    # Inside tmux the best mode is a character mode: TERM=screen has 16 colours.
+    # An image mode asked for inside tmux: one line why not and what to do, status 2, and no
+    # graphics command taken as the pane's title.
+    title = display("#{pane_title}")
+    for mode in ("kitty", "sixel"):
+        run_shell_command(f"{texspin} --terminal={mode} --texture {texture}; echo EXIT=$?")
+        text = pane_text()
+        check(f"--terminal={mode} draws nothing inside tmux" in text and "EXIT=2" in text,
+              f"{mode} inside tmux: {text}")
+        check(display("#{pane_title}") == title,
+              f"{mode} inside tmux: the pane's title became {display('#{pane_title}')!r}")
+        type_line("clear")
+        wait_for("the cleared pane", lambda: pane_text().strip() == "PROMPT$")
+
+    # Inside tmux the best mode is truecolor, whatever TERM says (here screen, 16 colours):
+    # tmux takes 24-bit colours and sends its terminal what that shows.
     type_line(f"{texspin} --terminal --seed {SEED} --fps 5 --texture {texture}")
     wait_for("the auto demo's screen", lambda: terminal_state() == "1 0 0")
-    check_cells("16", 100, 30, "auto")
+    check_cells("truecolor", 100, 30, "auto")
     tmux("send-keys", "-t", "t", "x")
     check_ended("a key (auto)", 0)
 finally:

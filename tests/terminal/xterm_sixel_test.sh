@@ -35,12 +35,16 @@ for _ in $(seq 1200); do
 done
 [ -n "$window" ] || fail "no xterm window: $(cat "$work/xterm.err")"
 
-# A screenshot may catch a frame half drawn: a few are taken, one must show a whole frame.
+# A screenshot may catch a frame half drawn, or none yet: they are taken until one shows a
+# whole frame, for a minute at most.
 matched=
-for attempt in $(seq 10); do
-    sleep 0.5
+deadline=$((SECONDS + 60))
+attempt=0
+while [ "$SECONDS" -lt "$deadline" ]; do
+    attempt=$((attempt + 1))
+    sleep 0.2
     import -window "$window" "$work/shot-$attempt.png" 2>/dev/null || continue
-    if "$python" "$check_shot" "$work/shot-$attempt.png" "$work/dump" >"$work/check.out" 2>&1; then
+    if "$python" "$check_shot" "$work/shot-$attempt.png" "$work/dump" 100 40 >"$work/check.out" 2>&1; then
         matched=$attempt
         break
     fi

@@ -49,12 +49,12 @@ void encodeTerminalCells(TerminalEncoder& encoder, const BackBuffer& frame, cons
         for (uint32_t& c : colours)
             c = mode == TerminalMode::color256 ? nearestXterm256(c) : nearestAnsi16(c);
 
+    // The screen was made black by the repaint; every cell is sent.
     bool repaint = encoder.repaint;
     if (encoder.lastCells.size() != 2 * cells) {
         encoder.lastCells.assign(2 * cells, kUnknown);
         repaint = true;
     }
-    if (repaint) out += "\x1b[0m\x1b[2J";
 
     uint32_t fg = kUnknown;
     uint32_t bg = kUnknown;

@@ -21,6 +21,11 @@ struct TerminalEncoder {
     uint32_t kittyImage = 0; // kitty: the id of the image on screen (0: none)
 };
 
+// Resets the attributes, erases the screen and fills every cell with a space on black (in
+// the mode's colours: terminals without background colour erase, GNU screen by default, keep
+// their own background on an erase), then resets the attributes again.
+void appendBlackScreen(std::string& out, TerminalMode mode, const TerminalGeometry& geometry);
+
 // Starts over for a mode and layout: the next frame repaints everything.
 void resetTerminalEncoder(TerminalEncoder& encoder, TerminalMode mode,
                           const TerminalLayout& layout);
@@ -28,8 +33,8 @@ void resetTerminalEncoder(TerminalEncoder& encoder, TerminalMode mode,
 // Appends to out the bytes that bring the screen from what it shows to this frame (with the
 // palette's colours), and remembers what it then shows. Cursor moves are absolute; nothing
 // else of the terminal's state (modes, cursor visibility) is changed.
-// A repaint first resets the attributes and erases the screen (the letterbox bars get the
-// terminal's own background); every frame that sends anything ends with the attributes reset
-// (SGR 0). A tooSmall layout gets nothing.
+// A repaint first makes the whole screen black (appendBlackScreen), so the letterbox bars are
+// black whatever the terminal's own background; every frame that sends anything ends with the
+// attributes reset (SGR 0). A tooSmall layout gets nothing.
 void encodeTerminalFrame(TerminalEncoder& encoder, const BackBuffer& frame, const Palette& palette,
                          std::string& out);

@@ -61,10 +61,17 @@ void finishCsi(TerminalInput& input, std::string_view params, char final) {
 
 void finishString(TerminalInput& input) {
     const std::string_view s = input.sequence;
+    constexpr auto npos = std::string_view::npos;
     // "_Gi=31;OK": the kitty graphics query's image id and the verdict.
-    if (s.rfind("_G", 0) == 0 && s.find("i=31") != std::string_view::npos &&
-        s.find(";OK") != std::string_view::npos)
+    if (s.rfind("_G", 0) == 0 && s.find("i=31") != npos && s.find(";OK") != npos)
         input.answers.kitty = true;
+    // "P1$r0;48:2::1:2:3m": the attributes as DECRQSS reports them, valid (1).
+    if (s.rfind("P1$r", 0) == 0 && !s.empty() && s.back() == 'm') {
+        if (s.find("48:2") != npos || s.find("48;2") != npos) input.answers.directColour = true;
+        if (s.find("48;5") != npos || s.find("48:5") != npos) input.answers.indexedColour = true;
+    }
+    // "P1+r524742": XTGETTCAP knows RGB (hex of the name); 0 would say it does not.
+    if (s.rfind("P1+r524742", 0) == 0) input.answers.rgbCapability = true;
 }
 
 void startEscape(TerminalInput& input, int64_t nowMs) {

@@ -10,7 +10,8 @@
 //
 // Answers are control sequences ending in n (device status), c (device attributes), t (window
 // sizes), y (mode reports) or S after '?' (graphics attributes), and the strings APC, DCS, OSC,
-// PM and SOS (the kitty graphics protocol answers with APC _G ... ESC \). Every other byte or
+// PM and SOS (the kitty graphics protocol answers with APC _G ... ESC \, XTGETTCAP and DECRQSS
+// with DCS). Every other byte or
 // sequence is a keystroke: a letter, Ctrl+C (0x03), Escape, an arrow or function key. Ctrl+Z
 // (0x1a) asks for a suspension instead. A control character that no string holds (Ctrl+C
 // among them) ends a string under way and counts as itself.
@@ -21,6 +22,9 @@ struct TerminalAnswers {
     bool sixel = false;       // ... with parameter 4
     bool kitty = false;       // the kitty graphics query was answered OK
     int syncOutput = -1;      // DECRQM 2026: 1 or 2 (has it), 0 or 4 (has not), -1 no answer
+    bool directColour = false;  // DECRQSS reported a 24-bit background back (48:2 or 48;2)
+    bool indexedColour = false; // ... or the 256-colour index it chose instead (48;5)
+    bool rgbCapability = false; // XTGETTCAP answered RGB as known (DCS 1 + r 524742)
     int cellWidth = 0;        // from CSI 6 ; height ; width t, in pixels
     int cellHeight = 0;
 };

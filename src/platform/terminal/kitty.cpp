@@ -15,7 +15,10 @@ namespace {
 // The two image ids the frames take in turn: the new frame is placed before the old one is
 // deleted, so the picture never flickers.
 constexpr std::array<uint32_t, 2> kImageIds = {0x7e570001u, 0x7e570002u};
-constexpr char kDeleteBoth[] = "\x1b_Ga=d,d=I,i=2119630849,q=2\x1b\\"
+// The leave: an upload cut off is ended first (its last chunk, empty), since kitty would
+// otherwise take the next graphics command, the next run's query, as its next chunk.
+constexpr char kDeleteBoth[] = "\x1b_Gm=0,q=2;\x1b\\"
+                               "\x1b_Ga=d,d=I,i=2119630849,q=2\x1b\\"
                                "\x1b_Ga=d,d=I,i=2119630850,q=2\x1b\\";
 constexpr std::size_t kChunk = 4096; // base64 characters per escape sequence
 
@@ -54,7 +57,6 @@ void encodeTerminalKitty(TerminalEncoder& encoder, const BackBuffer& frame, cons
     const int height = layout.pixelHeight;
     if (width <= 0 || height <= 0) return;
     if (encoder.repaint) {
-        out += "\x1b[0m\x1b[2J";
         out += kDeleteBoth;
         encoder.kittyImage = 0;
     }

@@ -10,6 +10,6 @@
 void encodeTerminalKitty(TerminalEncoder& encoder, const BackBuffer& frame, const Palette& palette,
                          std::string& out);
 
-// The bytes that delete every image the kitty mode may have put on the screen (for the
-// cleanup; a constant string, so it may be written from a signal handler).
+// The bytes that end an upload cut off and delete every image the kitty mode may have put on
+// the screen (for the cleanup; a constant string, so it may be written from a signal handler).
 const char* kittyDeleteSequence();

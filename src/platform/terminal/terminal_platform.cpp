@@ -93,8 +93,7 @@ void TerminalPlatform::takeOver() {
 // limit is taken to answer nothing; what it says later is still read as answers.
 void TerminalPlatform::ask() {
     geometry = readTtyGeometry(tty);
-    const bool askKitty = !settings.mode && askKittyQuery(environment);
-    queueOutput(tty, terminalQueries(askKitty, geometry.cellWidth == 0));
+    queueOutput(tty, terminalQueries(askStringQueries(environment), geometry.cellWidth == 0));
     asking = true;
     pump(nowMs() + kQueryLimitMs, false);
     asking = false;
@@ -269,7 +268,8 @@ void TerminalPlatform::sendFrame(const BackBuffer& frame) {
         ++reportsAsked;
     }
     queueOutput(tty, frameBytes);
-    ++shown;
+    lastShownMs = nowMs();
+    if (shown++ == 0) firstShownMs = lastShownMs;
 }
 
 bool TerminalPlatform::keyWaiting() {

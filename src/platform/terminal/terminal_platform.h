@@ -61,6 +61,8 @@ struct TerminalPlatform final : Platform {
     int64_t flightSentMs = 0; // when the last frame was all written
     uint64_t presented = 0;   // frames the loop handed over
     uint64_t shown = 0;       // frames sent to the terminal
+    int64_t firstShownMs = 0; // when the first and the last of them were sent
+    int64_t lastShownMs = 0;
     std::string frameBytes;
 
   private:
