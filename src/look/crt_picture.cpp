@@ -10,6 +10,7 @@
 #endif
 
 #include "frame/colours.h"
+#include "frame/streamed_rows.h"
 #include "look/crt_model.h"
 
 namespace {
@@ -88,37 +89,6 @@ inline uint32_t blendPixel(const float* a, const float* b, float keep, float tak
     return pixel;
 }
 #endif
-
-#if defined(__SSE2__)
-// A whole picture is more than the caches hold at large sizes, and every line of it is
-// written: it goes past the caches, 16 bytes at a time from the first 16-byte boundary.
-int headOf(const uint32_t* out, int count) {
-    const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(out) & 15);
-    if (misaligned % 4 != 0) return count;
-    return std::min(count, misaligned == 0 ? 0 : (16 - misaligned) / 4);
-}
-#endif
-
-void streamRow(uint32_t* out, const uint32_t* from, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (const int head = headOf(out, count); x < head; ++x) out[x] = from[x];
-    for (; x + 4 <= count; x += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
-#endif
-    for (; x < count; ++x) out[x] = from[x];
-}
-
-void streamFill(uint32_t* out, uint32_t colour, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (const int head = headOf(out, count); x < head; ++x) out[x] = colour;
-    const __m128i v = _mm_set1_epi32(static_cast<int32_t>(colour));
-    for (; x + 4 <= count; x += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), v);
-#endif
-    for (; x < count; ++x) out[x] = colour;
-}
 
 } // namespace
 
