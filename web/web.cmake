@@ -13,7 +13,7 @@ file(GLOB_RECURSE web_core_sources CONFIGURE_DEPENDS
   src/explore/*.cpp
   src/platform/clock.cpp src/platform/picture_layout.cpp src/look/*.cpp
   src/app/angle_triple.cpp src/app/page_params.cpp src/app/option_values.cpp
-  src/app/texture_warning.cpp)
+  src/app/texture_warning.cpp src/app/whole_number.cpp)
 # Of the program's front only the page's parameters; native only: the PNG writer (libpng) and
 # the icon (src/icon/, not listed).
 list(FILTER web_core_sources EXCLUDE REGEX

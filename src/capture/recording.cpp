@@ -233,6 +233,10 @@ RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps
     r->stream->avg_frame_rate = AVRational{r->fps, 1};
     r->stream->r_frame_rate = AVRational{r->fps, 1};
     r->stream->sample_aspect_ratio = r->encoder->sample_aspect_ratio;
+    // The rate an .mp4 of the demo averages at CRF 18 (700 frames in about 19 MB), told in its
+    // sample entry (btrt): a fragmented file has no index to learn it from as it downloads,
+    // and WebKit's player, without it, stalls after the first frames.
+    if (format == RecordFormat::mp4) r->stream->codecpar->bit_rate = 15'000'000;
 
     r->picture->format = r->encoder->pix_fmt;
     r->picture->width = r->encoder->width;
