@@ -1,7 +1,9 @@
 // The page's cost in Chromium, side by side in one run for each look: the time WebGL takes
 // to draw a shown frame (the draw call and its completion, Chromium's software WebGL on the
-// processor), and the passes the loop runs a second on the page's real clock, at 960 x 720,
-// 1920 x 1080 and 3840 x 2160 (1920 x 1080 at devicePixelRatio 2).
+// processor), and the passes the loop runs and the refreshes the page gets a second on the
+// real clock, at 960 x 720, 1920 x 1080 and 3840 x 2160 (1920 x 1080 at devicePixelRatio 2).
+// A refresh runs the passes due by then, a quarter second's worth at most: below 4 refreshes
+// a second the passes fall behind 70.
 //
 //   node bench/page_bench.mjs PAGE [SECONDS]
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -15,7 +17,8 @@ const page = process.argv[2];
 const seconds = Number(process.argv[3] || 4);
 const workDir = mkdtempSync(join(tmpdir(), 'texspin-page-bench-'));
 
-// Every draw call of the page is timed to its completion (gl.finish).
+// Every draw call of the page is timed to its completion: reading one pixel back waits for it
+// (Chromium's finish does not).
 const timing = `(() => {
   window.drawTimes = [];
   window.refreshes = 0;
@@ -26,10 +29,11 @@ const timing = `(() => {
   });
   const proto = WebGL2RenderingContext.prototype;
   const draw = proto.drawArrays;
+  const pixel = new Uint8Array(4);
   proto.drawArrays = function (...args) {
     const start = performance.now();
     draw.apply(this, args);
-    this.finish();
+    this.readPixels(0, 0, 1, 1, this.RGBA, this.UNSIGNED_BYTE, pixel);
     window.drawTimes.push(performance.now() - start);
   };
 })();`;
