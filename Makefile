@@ -67,6 +67,21 @@ bench-window:
 	bench/window_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx 4 $(BUILD_DIR)/tests/screen_check
 	@$(BUILD_DIR)/bench/texspin_bench | sed -n '/^Window picture/,/^$$/p'
 
+# The DOS program: build/dos/TEXSPIN.EXE (32-bit protected mode of its own, no DOS extender)
+# and build/dos/texspin-dos.zip with the texture and a README.TXT.
+.PHONY: dos dos-run bench-dos
+dos:
+	@scripts/install-deps.sh run dos
+	@$(MAKE) --no-print-directory configure
+	@cmake --build $(BUILD_DIR) --target texspin_dos_zip
+	@echo "$(BUILD_DIR)/dos/TEXSPIN.EXE: $$(stat -c %s $(BUILD_DIR)/dos/TEXSPIN.EXE) bytes; $(BUILD_DIR)/dos/texspin-dos.zip"
+
+# TEXSPIN.EXE in DOSBox, in a window, on a 486DX2/66's share of DOSBox's processor
+# (DOS_CYCLES=60000: a Pentium's; ARGS: its options). DOSBox's prompt stays for another run.
+DOS_CYCLES ?= 26800
+dos-run: dos
+	scripts/dos-run.sh $(BUILD_DIR)/dos $(DOS_CYCLES) $(ARGS)
+
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	@scripts/install-deps.sh run test sanitize

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Processor time of the whole program (all its threads: utime + stime from /proc) per shown
 # frame in a window on a private Xvfb display of 1920 x 1080, side by side in one run: the
-# processor's path against the graphics renderer's (Mesa's llvmpipe under Xvfb), each scaler,
-# in the default window (960 x 720) and in full screen (1920 x 1080). Each run shows
-# SECONDS x 70 frames after a second to settle. Then, with SCREEN_CHECK
+# processor's path against the graphics renderer's (Mesa's llvmpipe under Xvfb), each scaler
+# and the CRT look, in the default window (960 x 720) and in full screen (1920 x 1080). Each
+# run shows SECONDS x 70 frames after a second to settle. Then, with SCREEN_CHECK
 # (tests/sdl/screen_check.cpp), the frames a second each path shows at 70 and at 100 asked
 # for: the loop's frames in two screenshots SECONDS apart.
 #
@@ -43,9 +43,12 @@ printf "  %-28s %9s %9s %9s\n" "" "cpu" "gpu" "gpu / cpu"
 for size in 960x720 1920x1080; do
     extra=()
     [ "$size" = 1920x1080 ] && extra=(--fullscreen)
-    for scaler in sharp nearest integer; do
-        cpu=$(measure --video cpu --scaler "$scaler" "${extra[@]}")
-        gpu=$(measure --video gpu --scaler "$scaler" "${extra[@]}")
+    for scaler in sharp nearest integer crt; do
+        # crt: the CRT look, in the sharp scaler's place.
+        options=(--scaler "$scaler")
+        [ "$scaler" = crt ] && options=(--look crt)
+        cpu=$(measure --video cpu "${options[@]}" "${extra[@]}")
+        gpu=$(measure --video gpu "${options[@]}" "${extra[@]}")
         printf "  %-28s %9s %9s %8.1fx\n" "$size $scaler" "$cpu" "$gpu" \
             "$(awk -v a="$gpu" -v b="$cpu" 'BEGIN { print (b > 0 ? a / b : 0) }')"
     done

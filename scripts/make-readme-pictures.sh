@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes the pictures in docs/ from a built texspin: the first frame, and a strip of every
+# Remakes the pictures in docs/ from a built texspin: the first frame (also at 4:3), a strip of every
 # twelfth frame of a seeded headless run, and two seconds of the same run as a GIF recording.
 # Needs ImageMagick's montage.
 set -euo pipefail
@@ -8,7 +8,11 @@ texspin="$root/${1:-build}/texspin"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# The first frame exactly (the install tests compare the program's to it), and as a VGA monitor
+# shows it, 4:3, for the README: every pixel 5 across and 6 down, as the screenshot key saves it.
 (cd "$root/assets" && "$texspin" --frame 0,0,0 --output "$root/docs/first-frame.png")
+/usr/bin/convert "$root/docs/first-frame.png" -filter point -resize 1600x1200\! -type Palette \
+    "PNG8:$root/docs/first-frame-4x3.png"
 "$texspin" --headless --frames 85 --seed 7 --dump "$work" --texture "$root/assets/s_brivel.pcx"
 frames=()
 for i in 0 12 24 36 48 60 72 84; do frames+=("$work/$(printf 'frame-%05d.png' "$i")"); done

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "capture/yuv420.h"
 #include "driver/single_frame.h"
 #include "frame/colours.h"
 #include "image/pcx.h"
@@ -196,6 +197,35 @@ TEST_F(LookTest, PictureGoesWhereTheRectangleSaysWithBlackAround) {
     }
 }
 
+// Drawing only what changed from one frame to the next leaves the very bytes of a whole
+// drawing, through the demo's frames, a change of colours and pictures of every variant.
+TEST_F(LookTest, ChangesLeaveTheWholeDrawing) {
+    for (const auto& [width, height] :
+         {std::pair{960, 720}, std::pair{1440, 1080}, std::pair{2000, 1500}, std::pair{500, 280}}) {
+        const crt::Rect rect = rectFor(width, height);
+        auto kept = std::make_unique<CrtPicture>(), whole = std::make_unique<CrtPicture>();
+        prepareCrtPicture(*kept, width, height, rect, CrtPixelFormat{});
+        prepareCrtPicture(*whole, width, height, rect, CrtPixelFormat{});
+        const std::size_t size = std::size_t(width) * std::size_t(height);
+        std::vector<uint32_t> shown(size), expected(size);
+        uint8_t colours[768];
+        std::copy(std::begin(scene.colours), std::end(scene.colours), colours);
+        for (int k = 0; k < 40; ++k) {
+            if (k == 25) colours[3 * 200 + 1] ^= 0x55; // new colours: everything again
+            const BackBuffer frame = scene.frame({k * 3, k * 5 + 1, k * 2});
+            const crt::Rect area = drawCrtPictureChanges(*kept, frame.data(), colours,
+                                                         reinterpret_cast<uint8_t*>(shown.data()),
+                                                         std::ptrdiff_t{width} * 4);
+            drawCrtPicture(*whole, frame.data(), colours,
+                           reinterpret_cast<uint8_t*>(expected.data()), std::ptrdiff_t{width} * 4);
+            ASSERT_EQ(shown, expected) << width << " x " << height << ", frame " << k;
+            if (k > 0 && k != 25) {
+                EXPECT_LT(area.width, rect.width) << "frame " << k;
+            }
+        }
+    }
+}
+
 // The kept pictures of the look: the variant without lines, one band a row, the 400 lines
 // and the mask (crops of the last two at 1:1). TEXSPIN_UPDATE_GOLDENS=1 writes them again.
 TEST_F(LookTest, GoldenPictures) {
@@ -317,6 +347,52 @@ TEST(LookShader, CarriesTheModelsConstants) {
               "const int kRampMin = " + std::to_string(crt::kRampMin) + ";",
               std::string("const float kBeamDark = 0.800000;"), std::string("void main()")})
             EXPECT_NE(text.find(line), std::string::npos) << line;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A picture in colours converts to the recording's planes as the palette's colours do: a
+// frame of stripes of colours, repeated, against the same colours' pixels.
+TEST(LookRecording, ColourPixelsConvertAsThePalettesColours) {
+    Palette palette{};
+    const uint8_t colours[][3] = {{0, 0, 0}, {63, 63, 63}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63},
+                                  {20, 40, 60}, {63, 63, 0}, {1, 2, 3}};
+    for (std::size_t k = 0; k < std::size(colours); ++k)
+        for (int c = 0; c < 3; ++c) palette[3 * k + std::size_t(c)] = colours[k][c];
+    BackBuffer frame{};
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<uint8_t>((i / kScreenWidth / 5 + i % kScreenWidth / 8) %
+                                        std::size(colours));
+    std::vector<uint8_t> rgba(std::size_t{kYuvWidth} * kYuvHeight * 4);
+    const auto argb = argbColours(palette);
+    for (int y = 0; y < kYuvHeight; ++y)
+        for (int x = 0; x < kYuvWidth; ++x) {
+            const uint32_t colour =
+                argb[frame[std::size_t(y / kYuvRepeatY) * kScreenWidth + std::size_t(x / kYuvRepeatX)]];
+            uint8_t* px = rgba.data() + (std::size_t(y) * kYuvWidth + std::size_t(x)) * 4;
+            px[0] = uint8_t(colour >> 16);
+            px[1] = uint8_t(colour >> 8);
+            px[2] = uint8_t(colour);
+        }
+    const int strides[3] = {kYuvWidth, kYuvWidth / 2, kYuvWidth / 2};
+    std::vector<uint8_t> a[3], b[3];
+    for (int p = 0; p < 3; ++p) {
+        const std::size_t size = std::size_t(strides[p]) * (p == 0 ? kYuvHeight : kYuvHeight / 2);
+        a[p].resize(size);
+        b[p].resize(size);
+    }
+    uint8_t* const fromPalette[3] = {a[0].data(), a[1].data(), a[2].data()};
+    uint8_t* const fromPixels[3] = {b[0].data(), b[1].data(), b[2].data()};
+    repeatToYuv420(frame, palette, fromPalette, strides);
+    rgbaToYuv420(rgba.data(), fromPixels, strides);
+    for (int p = 0; p < 3; ++p) {
+        int largest = 0;
+        for (std::size_t i = 0; i < a[p].size(); ++i)
+            largest = std::max(largest, std::abs(int{a[p][i]} - int{b[p][i]}));
+        EXPECT_LE(largest, 1) << "plane " << p;
     }
 }
 

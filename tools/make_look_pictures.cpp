@@ -3,7 +3,12 @@
 //
 // Usage: make_look_pictures TEXTURE.pcx sharp|crt WIDTH HEIGHT SPIN_X SPIN_Y SPIN_Z OUT.png
 //        [CROP_X CROP_Y CROP_WIDTH CROP_HEIGHT]
-// The crop, when given, is the part of the output written, at 1:1.
+//        make_look_pictures --reference FRAME.png WIDTH HEIGHT OUT.png
+// The crop, when given, is the part of the output written, at 1:1. --reference draws the CRT
+// look of a 320 x 200 frame (a --dump or raw screenshot PNG) filling WIDTH x HEIGHT, pixel by
+// pixel as the model's reference does: the yardstick for recordings in the look.
+#include <png.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -15,10 +20,45 @@
 #include "image/pcx.h"
 #include "image/png_writer.h"
 #include "look/crt_picture.h"
+#include "look/crt_reference.h"
 #include "platform/cpu_scaler.h"
 #include "platform/picture_layout.h"
 
+namespace {
+
+int drawReference(const char* framePath, int width, int height, const char* out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    std::vector<uint8_t> rgb;
+    if (png_image_begin_read_from_file(&image, framePath)) {
+        image.format = PNG_FORMAT_RGB;
+        rgb.resize(PNG_IMAGE_SIZE(image));
+        if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
+    }
+    if (rgb.empty() || image.width != kScreenWidth || image.height != kScreenHeight ||
+        width <= 0 || height <= 0) {
+        std::cerr << "make_look_pictures: " << framePath << " is no 320 x 200 PNG\n";
+        return 2;
+    }
+    std::vector<uint8_t> picture(std::size_t(width) * std::size_t(height) * 3);
+    crt::drawReference(rgb.data(), width, height, {0, 0, width, height}, picture.data());
+    png_image written{};
+    written.version = PNG_IMAGE_VERSION;
+    written.width = png_uint_32(width);
+    written.height = png_uint_32(height);
+    written.format = PNG_FORMAT_RGB;
+    if (!png_image_write_to_file(&written, out, 0, picture.data(), 0, nullptr)) {
+        std::cerr << "make_look_pictures: cannot write " << out << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (argc == 6 && std::string(argv[1]) == "--reference")
+        return drawReference(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
     if (argc != 9 && argc != 13) {
         std::cerr << "usage: make_look_pictures TEXTURE.pcx sharp|crt WIDTH HEIGHT SPIN_X SPIN_Y "
                      "SPIN_Z OUT.png [CROP_X CROP_Y CROP_WIDTH CROP_HEIGHT]\n";

@@ -216,6 +216,7 @@
   // A texture file goes to the program through its memory; the program writes it into its
   // file system and loads it from there.
   var maxTextureBytes = 32 << 20; // as the program takes them
+  var textureName = ''; // of the last file the visitor gave, for the tests
   function useTexture(file) {
     if (!ready || !file) return;
     if (file.size > maxTextureBytes) { // not read at all: the program only names it
@@ -230,6 +231,7 @@
       Module.ccall('texspin_use_texture', null, ['number', 'number', 'string'],
                    [address, bytes.length, file.name]);
       Module._free(address);
+      textureName = file.name;
     }, function () {
       showMessage("texspin: cannot read '" + file.name + "'");
     });
@@ -284,10 +286,13 @@
     },
     showMessage: showMessage,
     showEnded: showEnded,
-    // Explore mode's status, below the picture and as the page's title.
+    // Explore mode's status, below the picture. The page's title only says explore mode, and
+    // is written only when that changes: a title written on every pass can keep a page (with
+    // a long address) from ever settling.
     showStatus: function (text) {
       caption.textContent = text;
-      document.title = text;
+      var title = text ? 'texspin: explore' : 'texspin';
+      if (document.title !== title) document.title = title;
     },
   };
   // The program prints nothing; should it, the text goes to the page, not the console.
@@ -303,6 +308,8 @@
   window.texspin = {
     ready: function () { return ready; },
     passes: function () { return ready ? Module._texspin_passes() : 0; },
+    textureBytes: function () { return ready ? Module._texspin_texture_bytes() : 0; },
+    textureName: function () { return textureName; },
     status: function () { return caption.textContent; },
     // What draws the view ('webgl2' or '2d'), and its pixels as shown: RGBA from the top row.
     renderer: function () { return gpu ? 'webgl2' : '2d'; },

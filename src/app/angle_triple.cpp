@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-std::optional<std::array<int32_t, 3>> parseAngleTriple(const std::string& text) {
+std::optional<std::array<int32_t, 3>> parseAngleTriple(std::string_view text) {
     std::array<int32_t, 3> angles{};
     const char* p = text.data();
     const char* end = text.data() + text.size();

@@ -16,7 +16,8 @@ bool openRecordOption(const Options& options, RecordingPtr& record) {
     std::string error;
     record = startRecording(
         options.record, recordingFps(options),
-        options.mode == RunMode::headless ? std::optional(options.frames) : std::nullopt, error);
+        options.mode == RunMode::headless ? std::optional(options.frames) : std::nullopt, error,
+        options.look);
     if (!record) std::cerr << "texspin: " << error << '\n';
     return record != nullptr;
 }
@@ -27,6 +28,7 @@ CaptureKeySettings captureKeySettings(const Options& options) {
     keys.format = options.recordFormat;
     keys.fps = recordingFps(options);
     keys.err = &std::cerr;
+    keys.look = options.look;
     return keys;
 }
 

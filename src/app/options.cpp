@@ -109,6 +109,9 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
                     "what Ctrl+F7 records: mkv, mp4, gif, apng", "F");
     addChoiceOption(table, "--scaler", kWindow, o.scaler, choicesNamed<Scaler>(kScalerNames),
                     "sharp (default), nearest or integer");
+    addChoiceOption(table, "--look", kLoop, o.look, choicesNamed<Look>(kLookNames),
+                    "sharp (default) or crt: as a VGA monitor showed it (Ctrl+F6 switches)",
+                    "LOOK");
     addChoiceOption(table, "--video", kWindow, o.video, choicesNamed<VideoPath>(kVideoPathNames),
                     "who scales the window: auto (default), gpu (the renderer) or cpu", "PATH");
     addFlagOption(table, "--verbose", kShownModes, o.verbose,
@@ -176,5 +179,11 @@ ParsedOptions parseOptions(int argc, const char* const* argv, std::ostream& out,
     if (given("--record") && !recordFormatForPath(o.record))
         return fail("--record FILE must end in one of " + std::string(kRecordExtensions) +
                     ", not '" + o.record + "'");
+    // Outside the window only an mp4 recording is drawn in a look.
+    if (given("--look") && o.mode != RunMode::window &&
+        recordFormatForPath(o.record) != RecordFormat::mp4)
+        return fail("--look applies to the window and to --record FILE.mp4, not to " +
+                    std::string(modeName(o.mode)) +
+                    (o.record.empty() ? std::string(" without it") : " recording '" + o.record + "'"));
     return parsed;
 }

@@ -14,6 +14,7 @@
 #include "app/run_mode.h"
 
 #include "driver/frame_loop.h"
+#include "look/look.h"
 #include "platform/picture_layout.h"
 #include "platform/terminal/mode.h"
 #include "platform/video_path.h"
@@ -51,6 +52,7 @@ struct Options {
     bool squarePixels = false;
     std::optional<int> fps; // passes per second (none: kDefaultFps); 0 runs unpaced
     Scaler scaler = Scaler::sharp;
+    Look look = Look::sharp; // --look: the window's, and the mp4 recordings'; Ctrl+F6 switches it
     VideoPath video = VideoPath::automatic; // --video: who draws the window's picture
     bool verbose = false;                   // --verbose: say which, and why
 

@@ -1,7 +1,8 @@
 #include "app/texture_warning.h"
 
-#include <filesystem>
-#include <system_error>
+#include <unistd.h>
+
+#include <climits>
 
 #include "driver/frame_loop.h"
 #include "image/pcx_diagnosis.h"
@@ -23,9 +24,8 @@ std::string textureWarning(const std::string& file, const std::vector<std::strin
         line += "cannot load the texture; tried";
         for (std::size_t i = 0; i < tried.size(); ++i) {
             line += (i == 0 ? " '" : ", '") + tried[i] + "'";
-            std::error_code ec;
-            const std::filesystem::path here = std::filesystem::current_path(ec);
-            if (tried[i] == kTextureName && !ec) line += " in " + here.string();
+            char here[PATH_MAX];
+            if (tried[i] == kTextureName && getcwd(here, sizeof here)) line += " in " + std::string(here);
             const std::string failure =
                 tried[i] == file ? diagnosis.openFailure : pcxOpenFailure(tried[i].c_str());
             if (!failure.empty()) line += " (" + failure + ")";

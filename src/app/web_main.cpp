@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 
 #include "app/page_params.h"
 #include "app/texture_warning.h"
@@ -36,6 +38,7 @@ struct WebApp {
     WebPlatform platform;
     FrameLoopState loop;
     std::string textureFile = kTextureName; // the file the loaders read
+    std::string dropped;                     // the visitor's file in the texture folder, if any
     FrameLoopConfig config;                  // its textureFile points at textureFile
     PageParams params;
     bool explore = false;                    // ?explore
@@ -177,8 +180,20 @@ EMSCRIPTEN_KEEPALIVE void texspin_use_texture(const uint8_t* bytes, int size, co
                                     static_cast<std::size_t>(size);
     if (out) std::fclose(out);
     if (!written) std::remove(file.c_str()); // the loaders then say that it cannot be loaded
+    // One texture file in memory at a time: the one dropped before, under another name, goes.
+    if (!app->dropped.empty() && app->dropped != file) std::remove(app->dropped.c_str());
+    app->dropped = file;
     app->textureFile = file;
     start(*app);
+}
+
+// For the page's tests: the bytes the files of the texture folder hold.
+EMSCRIPTEN_KEEPALIVE double texspin_texture_bytes() {
+    std::error_code ec;
+    double bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kTextureFolder, ec))
+        if (entry.is_regular_file(ec)) bytes += static_cast<double>(entry.file_size(ec));
+    return bytes;
 }
 
 // For the page's tests: the passes run since the demo last started.

@@ -30,6 +30,7 @@ int runWindow(const Options& options) {
         settings.squarePixels = options.squarePixels;
         settings.fps = options.fps;
         settings.scaler = options.scaler;
+        settings.look = options.look;
         settings.video = options.video;
         settings.verbose = options.verbose;
         settings.iconPixels = kWindowIconPixels;

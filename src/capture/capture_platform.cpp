@@ -12,6 +12,11 @@ namespace {
 void takeCaptureKeys(CapturePlatform& platform) {
     InputKey key = InputKey::none;
     while (platform.inner.nextCaptureKey(key)) {
+        if (key == InputKey::look) {
+            platform.look = otherLook(platform.look);
+            platform.inner.setLook(platform.look);
+            continue;
+        }
         if (!platform.keys.err) continue;
         if (key == InputKey::screenshot) saveHotkeyScreenshot(platform);
         if (key == InputKey::recording) toggleHotkeyRecording(platform);
@@ -21,7 +26,7 @@ void takeCaptureKeys(CapturePlatform& platform) {
 } // namespace
 
 CapturePlatform::CapturePlatform(Platform& wrapped, CaptureKeySettings keySettings)
-    : ForwardingPlatform(wrapped), keys(std::move(keySettings)) {}
+    : ForwardingPlatform(wrapped), keys(std::move(keySettings)), look(keys.look) {}
 
 void CapturePlatform::setPalette(const Palette& newPalette) {
     palette = newPalette;
@@ -30,7 +35,7 @@ void CapturePlatform::setPalette(const Palette& newPalette) {
 
 void CapturePlatform::presentFrame(const BackBuffer& frame) {
     inner.presentFrame(frame);
-    shown = frame;
+    if (keys.err) shown = frame; // only where the keys do something
     ++presented;
     if (record && !recordFrame(*record, frame, palette, recordError)) record.reset();
     std::string failure;
@@ -89,7 +94,8 @@ void toggleHotkeyRecording(CapturePlatform& platform) {
         err << "texspin: cannot record: " << error << '\n';
         return;
     }
-    platform.hotkey = openRecording(path, platform.keys.format, platform.keys.fps, error);
+    platform.hotkey =
+        openRecording(path, platform.keys.format, platform.keys.fps, error, platform.look);
     if (platform.hotkey)
         err << "texspin: recording to " << path << " (the same key stops it)\n";
     else
@@ -100,7 +106,7 @@ void saveHotkeyScreenshot(CapturePlatform& platform) {
     if (platform.presented == 0) return;
     std::string error;
     if (saveScreenshot(platform.keys.dir, platform.shown, platform.palette, platform.presented - 1,
-                       error)
+                       error, platform.look)
             .empty())
         *platform.keys.err << "texspin: screenshot not saved: " << error << '\n';
 }

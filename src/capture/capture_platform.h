@@ -14,6 +14,7 @@ struct CaptureKeySettings {
     RecordFormat format = RecordFormat::mkv;
     int fps = kDefaultFps;
     std::ostream* err = nullptr;
+    Look look = Look::sharp; // the look shown at the start: the look key switches it
 };
 
 // Wraps the platform the demo runs on: every call goes through to it, and each presented
@@ -39,6 +40,7 @@ struct CapturePlatform final : ForwardingPlatform {
     RecordingPtr record;     // --record FILE
     std::string recordError; // why it failed: the loop then ends
     RecordingPtr hotkey;     // started and stopped by the recording key; a failure only stops it
+    Look look = Look::sharp; // the look the picture is shown in: screenshots carry it
 };
 
 // Finishes the --record file; false, with the reason in recordError, if that fails.

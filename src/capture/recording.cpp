@@ -13,10 +13,13 @@ extern "C" {
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "capture/yuv420.h"
 #include "frame/colours.h"
 #include "image/partial_file.h"
+#include "look/crt_picture.h"
 #include "platform/platform.h"
 
 namespace {
@@ -57,6 +60,9 @@ struct Recording {
     bool headerWritten = false;
     bool trailerWritten = false; // av_write_trailer shuts the muxer down, whatever it returns
     bool complete = false;       // the whole file is written and closed: it stays
+    // An mp4 recording in the CRT look: its tables and one picture.
+    std::unique_ptr<CrtPicture> crt;
+    std::vector<uint8_t> crtPixels;
 
     ~Recording() {
         av_packet_free(&packet);
@@ -180,11 +186,12 @@ void configure(Recording& r, AVDictionary*& codecOptions, AVDictionary*& muxerOp
 } // namespace
 
 RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps,
-                           std::string& error) {
+                           std::string& error, Look look) {
     av_log_set_level(AV_LOG_FATAL); // failures are told in one line of our own
     RecordingPtr r(new Recording);
     r->path = path;
     r->format = format;
+    if (format == RecordFormat::mp4 && look == Look::crt) r->crt = std::make_unique<CrtPicture>();
     r->fps = fps > 0 ? fps : kDefaultFps;
     r->complete = true; // nothing to remove until the file exists
     const FormatChoice choice = choiceFor(format);
@@ -226,6 +233,10 @@ RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps
     r->stream->avg_frame_rate = AVRational{r->fps, 1};
     r->stream->r_frame_rate = AVRational{r->fps, 1};
     r->stream->sample_aspect_ratio = r->encoder->sample_aspect_ratio;
+    // The rate an .mp4 of the demo averages at CRF 18 (700 frames in about 19 MB), told in its
+    // sample entry (btrt): a fragmented file has no index to learn it from as it downloads,
+    // and WebKit's player, without it, stalls after the first frames.
+    if (format == RecordFormat::mp4) r->stream->codecpar->bit_rate = 15'000'000;
 
     r->picture->format = r->encoder->pix_fmt;
     r->picture->width = r->encoder->width;
@@ -262,7 +273,7 @@ RecordingPtr openRecording(const std::string& path, RecordFormat format, int fps
 }
 
 RecordingPtr startRecording(const std::string& path, int fps, std::optional<uint64_t> frames,
-                            std::string& error) {
+                            std::string& error, Look look) {
     const std::optional<RecordFormat> format = recordFormatForPath(path);
     if (!format) {
         error = "cannot record to '" + path + "': the name must end in one of " +
@@ -273,7 +284,7 @@ RecordingPtr startRecording(const std::string& path, int fps, std::optional<uint
         error = "cannot record to '" + path + "': --frames 0 draws no frame to record";
         return nullptr;
     }
-    return openRecording(path, *format, fps, error);
+    return openRecording(path, *format, fps, error, look);
 }
 
 bool recordFrame(Recording& r, const BackBuffer& frame, const Palette& palette,
@@ -304,7 +315,12 @@ bool recordFrame(Recording& r, const BackBuffer& frame, const Palette& palette,
         }
         break;
     case RecordFormat::mp4:
-        repeatToYuv420(frame, palette, p->data, p->linesize);
+        if (r.crt) {
+            drawCrtRgba(*r.crt, frame.data(), palette, kYuvWidth, kYuvHeight, r.crtPixels);
+            rgbaToYuv420(r.crtPixels.data(), p->data, p->linesize);
+        } else {
+            repeatToYuv420(frame, palette, p->data, p->linesize);
+        }
         break;
     case RecordFormat::gif:
     case RecordFormat::apng:

@@ -1,11 +1,13 @@
 #include "capture/screenshot.h"
 
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 #include "capture/capture_files.h"
 #include "image/partial_file.h"
 #include "image/png_writer.h"
+#include "look/crt_picture.h"
 
 namespace {
 
@@ -46,10 +48,25 @@ bool writePng(const std::string& path, const BackBuffer& frame, const Palette& p
     return writePngFile(path, image, rowAt, error);
 }
 
+// The picture in the CRT look, 1600 x 1200, as an RGBA PNG.
+bool writeCrtPng(const std::string& path, const BackBuffer& frame, const Palette& palette,
+                 std::string& error) {
+    constexpr int kWidth = kScreenWidth * 5, kHeight = kScreenHeight * 6;
+    const auto crt = std::make_unique<CrtPicture>();
+    std::vector<uint8_t> rgba;
+    drawCrtRgba(*crt, frame.data(), palette, kWidth, kHeight, rgba);
+    PngImage image;
+    image.width = kWidth;
+    image.height = kHeight;
+    image.pixels = PngPixels::rgba;
+    return writePngFile(
+        path, image, [&](uint32_t y) { return rgba.data() + std::size_t(y) * kWidth * 4; }, error);
+}
+
 } // namespace
 
 std::string saveScreenshot(const std::string& dir, const BackBuffer& frame, const Palette& palette,
-                           uint64_t frameNumber, std::string& error) {
+                           uint64_t frameNumber, std::string& error, Look look) {
     if (!prepareCaptureDir(dir, error)) return {};
     const std::vector<std::string> paths = reserveCaptureFiles(dir, {".png", "-raw.png"}, error);
     if (paths.empty()) return {};
@@ -60,7 +77,9 @@ std::string saveScreenshot(const std::string& dir, const BackBuffer& frame, cons
     raw.pixelShape = true;
     raw.texts = true;
     raw.frameNumber = frameNumber;
-    if (writePng(paths[0], frame, palette, shown, error) &&
+    const bool shownWritten = look == Look::crt ? writeCrtPng(paths[0], frame, palette, error)
+                                                : writePng(paths[0], frame, palette, shown, error);
+    if (shownWritten &&
         writePng(paths[1], frame, palette, raw, error))
         return paths[0];
     for (const std::string& path : paths) removePartialFile(path);

@@ -24,6 +24,63 @@ std::array<YuvColour, 256> yuvColours(const Palette& palette) {
     return yuv;
 }
 
+namespace {
+
+// Each channel value's part of Y', Cb and Cr in 1/65536, so that a pixel's are three sums.
+struct YuvParts {
+    int32_t y[3][256], cb[3][256], cr[3][256];
+};
+
+YuvParts yuvParts() {
+    YuvParts p{};
+    constexpr double kLuma[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) {
+            const double value = v / 255.0;
+            const double luma = kLuma[c] * value;
+            const double blue = c == 2 ? value : 0.0, red = c == 0 ? value : 0.0;
+            p.y[c][v] = static_cast<int32_t>(std::lround(65536.0 * 219.0 * luma));
+            p.cb[c][v] = static_cast<int32_t>(std::lround(65536.0 * 224.0 * (blue - luma) / 1.8556));
+            p.cr[c][v] = static_cast<int32_t>(std::lround(65536.0 * 224.0 * (red - luma) / 1.5748));
+        }
+    return p;
+}
+
+uint8_t clampByte(int32_t v) {
+    return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : v);
+}
+
+} // namespace
+
+void rgbaToYuv420(const uint8_t* rgba, uint8_t* const planes[3], const int strides[3]) {
+    static const YuvParts parts = yuvParts();
+    constexpr int32_t kHalf = 1 << 15;
+    for (int y = 0; y < kYuvHeight; ++y) {
+        const uint8_t* in = rgba + std::size_t(y) * kYuvWidth * 4;
+        uint8_t* luma = planes[0] + std::ptrdiff_t{strides[0]} * y;
+        for (int x = 0; x < kYuvWidth; ++x, in += 4)
+            luma[x] = clampByte(((16 << 16) + parts.y[0][in[0]] + parts.y[1][in[1]] +
+                                 parts.y[2][in[2]] + kHalf) >> 16);
+    }
+    for (int y = 0; y < kYuvHeight / 2; ++y) {
+        const uint8_t* top = rgba + std::size_t(2 * y) * kYuvWidth * 4;
+        const uint8_t* bottom = top + std::size_t(kYuvWidth) * 4;
+        uint8_t* cb = planes[1] + std::ptrdiff_t{strides[1]} * y;
+        uint8_t* cr = planes[2] + std::ptrdiff_t{strides[2]} * y;
+        for (int x = 0; x < kYuvWidth / 2; ++x) {
+            int32_t sumB = 0, sumR = 0;
+            for (const uint8_t* px : {top + 8 * x, top + 8 * x + 4, bottom + 8 * x, bottom + 8 * x + 4})
+                for (int c = 0; c < 3; ++c) {
+                    sumB += parts.cb[c][px[c]];
+                    sumR += parts.cr[c][px[c]];
+                }
+            // The mean of four, about 128.
+            cb[x] = clampByte(((128 << 18) + sumB + (1 << 17)) >> 18);
+            cr[x] = clampByte(((128 << 18) + sumR + (1 << 17)) >> 18);
+        }
+    }
+}
+
 void repeatToYuv420(const BackBuffer& frame, const Palette& palette, uint8_t* const planes[3],
                     const int strides[3]) {
     const std::array<YuvColour, 256> colours = yuvColours(palette);

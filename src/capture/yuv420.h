@@ -22,6 +22,10 @@ struct YuvColour {
 };
 std::array<YuvColour, 256> yuvColours(const Palette& palette);
 
+// The same planes from a picture of 1600 x 1200 pixels of red, green, blue and alpha bytes
+// (alpha unused), each chroma sample the mean of its 2 x 2 pixels.
+void rgbaToYuv420(const uint8_t* rgba, uint8_t* const planes[3], const int strides[3]);
+
 // Writes the three planes (Y' 1600 x 1200, Cb and Cr 800 x 600) with the given strides. A
 // chroma sample covers two columns of the repetition; where those come from two frame
 // pixels (every fifth sample), it is their mean, as a 2 x 2 box filter gives.

@@ -99,6 +99,7 @@ void onKey(ExploreSession& s, InputKey key, bool repeat) {
     case InputKey::none:
     case InputKey::screenshot: // the capture wrapper's, never reported here
     case InputKey::recording:
+    case InputKey::look:
         return;
     }
 }

@@ -1,9 +1,16 @@
 #include "look/crt_picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "frame/colours.h"
+#include "frame/streamed_rows.h"
 #include "look/crt_model.h"
 
 namespace {
@@ -38,22 +45,50 @@ void makeColours(CrtPicture& p, const uint8_t* rgb) {
     std::copy(rgb, rgb + p.rgb.size(), p.rgb.begin());
     p.coloursMade = true;
     const std::size_t profiles = static_cast<std::size_t>(p.profiles);
-    p.entryLight.assign(profiles * kEntries * 3, 0);
+    p.entryLight.assign(profiles * kEntries * 4, 0.0f);
     p.entryPixel.assign(profiles * static_cast<std::size_t>(p.stripes) * kEntries, 0);
     for (std::size_t k = 0; k < profiles; ++k) {
         const uint32_t* light = p.light.data() + k * 256;
         for (int e = 0; e < kEntries; ++e) {
-            uint32_t* entry = p.entryLight.data() + (k * kEntries + std::size_t(e)) * 3;
-            for (int c = 0; c < 3; ++c) entry[c] = e == kBlack ? 0 : light[rgb[3 * e + c]];
+            uint32_t channelLight[3];
+            for (int c = 0; c < 3; ++c) channelLight[c] = e == kBlack ? 0 : light[rgb[3 * e + c]];
+            float* lanes = p.entryLight.data() + (k * kEntries + std::size_t(e)) * 4;
+            for (int i = 0; i < 4; ++i)
+                if (p.channelOfByte[i] >= 0) lanes[i] = float(channelLight[p.channelOfByte[i]]);
             for (int s = 0; s < p.stripes; ++s)
                 p.entryPixel[(k * std::size_t(p.stripes) + std::size_t(s)) * kEntries +
                              std::size_t(e)] =
-                    pack(p, encodeLight(p, entry[0], maskOf(p, s, 0)),
-                         encodeLight(p, entry[1], maskOf(p, s, 1)),
-                         encodeLight(p, entry[2], maskOf(p, s, 2)));
+                    pack(p, encodeLight(p, channelLight[0], maskOf(p, s, 0)),
+                         encodeLight(p, channelLight[1], maskOf(p, s, 1)),
+                         encodeLight(p, channelLight[2], maskOf(p, s, 2)));
         }
     }
 }
+
+// The pixel of a column between two source columns: light a keep + light b take (keep + take
+// 1), times the mask (scale: each lane's factor over the full light), encoded; the same as
+// encodeLight but without rounding the light in between, and the square root taken in float.
+#if defined(__SSE2__)
+inline uint32_t blendPixel(const float* a, const float* b, float keep, float take,
+                           const float* scale, uint32_t opaque) {
+    __m128 light = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a), _mm_set1_ps(keep)),
+                              _mm_mul_ps(_mm_loadu_ps(b), _mm_set1_ps(take)));
+    light = _mm_min_ps(_mm_mul_ps(light, _mm_loadu_ps(scale)), _mm_set1_ps(1.0f));
+    const __m128i v = _mm_cvtps_epi32(_mm_mul_ps(_mm_sqrt_ps(light), _mm_set1_ps(255.0f)));
+    const __m128i words = _mm_packs_epi32(v, v);
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) | opaque;
+}
+#else
+inline uint32_t blendPixel(const float* a, const float* b, float keep, float take,
+                           const float* scale, uint32_t opaque) {
+    uint32_t pixel = opaque;
+    for (int i = 0; i < 4; ++i) {
+        const float light = std::min((a[i] * keep + b[i] * take) * scale[i], 1.0f);
+        pixel |= uint32_t(std::lround(255.0f * std::sqrt(light))) << (8 * i);
+    }
+    return pixel;
+}
+#endif
 
 } // namespace
 
@@ -69,6 +104,14 @@ void prepareCrtPicture(CrtPicture& p, int width, int height, crt::Rect picture,
     if (picture.x < 0 || picture.y < 0 || picture.width <= 0 || picture.height <= 0) return;
     p.picture = picture;
     p.stripes = picture.width >= crt::kMaskMinWidth ? 3 : 1;
+    const int shifts[3] = {format.redShift, format.greenShift, format.blueShift};
+    for (int c = 0; c < 3; ++c) p.channelOfByte[(shifts[c] / 8) & 3] = c;
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 4; ++i)
+            p.maskOfByte[s][i] =
+                p.channelOfByte[i] < 0
+                    ? 0.0f
+                    : float(maskOf(p, s, p.channelOfByte[i]) / (256.0 * double(kFull)));
     for (uint32_t l = 0; l <= kFull; ++l)
         p.encode[l] = static_cast<uint8_t>(std::lround(255.0 * std::sqrt(l / double(kFull))));
 
@@ -78,8 +121,30 @@ void prepareCrtPicture(CrtPicture& p, int width, int height, crt::Rect picture,
         const int stripe = p.stripes == 1 ? 0 : x % 3;
         const int alone = c.weight == 256 ? c.first + 2 : c.first + 1;
         p.columnPixel[std::size_t(x)] = static_cast<uint32_t>(stripe * kRowEntries + alone);
-        if (c.weight != 0 && c.weight != 256) p.blends.push_back({x, c.first + 1, c.weight, stripe});
+        if (c.weight != 0 && c.weight != 256)
+            p.blends.push_back({x, c.first + 1, stripe, float(256 - c.weight) / 256.0f,
+                                float(c.weight) / 256.0f});
     }
+
+    // Columns go forward with their source columns, and column x reads first and first + 1:
+    // the readers of q run from the first column whose first + 1 is q or more to the last
+    // whose first is q or less.
+    p.readerFirst.assign(crt::kSourceWidth, picture.width);
+    p.readerLast.assign(crt::kSourceWidth, -1);
+    for (int x = 0; x < picture.width; ++x) {
+        const int first = crt::columnAt(x, picture.width).first;
+        for (const int q : {first, first + 1}) {
+            if (q < 0 || q >= crt::kSourceWidth) continue;
+            p.readerFirst[std::size_t(q)] = std::min(p.readerFirst[std::size_t(q)], x);
+            p.readerLast[std::size_t(q)] = std::max(p.readerLast[std::size_t(q)], x);
+        }
+    }
+    for (int q = crt::kSourceWidth - 2; q >= 0; --q)
+        p.readerFirst[std::size_t(q)] =
+            std::min(p.readerFirst[std::size_t(q)], p.readerFirst[std::size_t(q) + 1]);
+    for (int q = 1; q < crt::kSourceWidth; ++q)
+        p.readerLast[std::size_t(q)] =
+            std::max(p.readerLast[std::size_t(q)], p.readerLast[std::size_t(q) - 1]);
 
     // The kinds of band rows: one for each (row, rows) among the picture's rows.
     std::vector<std::pair<int, int>> kinds;
@@ -102,56 +167,145 @@ void prepareCrtPicture(CrtPicture& p, int width, int height, crt::Rect picture,
     p.rowPixels.resize(static_cast<std::size_t>(p.stripes) * kRowEntries);
 }
 
+namespace {
+
+// Output row py of the picture into p.line, its columns from to last (of the picture).
+void makeRow(CrtPicture& p, const uint8_t* frame, int py, int from, int last) {
+    const crt::Rect& r = p.picture;
+    const std::size_t stripes = static_cast<std::size_t>(p.stripes);
+    uint32_t* out = p.line.data() + r.x;
+    const std::size_t profile = p.rowProfile[std::size_t(py)];
+    const uint8_t* source = frame + std::size_t(p.rowSource[std::size_t(py)]) * crt::kSourceWidth;
+    // The row's pixels for each source pixel and stripe, black at both ends.
+    for (std::size_t s = 0; s < stripes; ++s) {
+        const uint32_t* entries = p.entryPixel.data() + (profile * stripes + s) * kEntries;
+        uint32_t* row = p.rowPixels.data() + s * kRowEntries;
+        row[0] = row[kRowEntries - 1] = entries[kBlack];
+        for (int x = 0; x < crt::kSourceWidth; ++x) row[x + 1] = entries[source[x]];
+    }
+    const uint32_t* row = p.rowPixels.data();
+    const uint32_t* index = p.columnPixel.data();
+    for (int x = from; x <= last; ++x) out[x] = row[index[x]];
+    // The columns between two source columns: their light blended where the colours differ.
+    const float* lights = p.entryLight.data() + profile * kEntries * 4;
+    uint16_t entries[kRowEntries]; // as in the row's pixels: black, the row, black
+    entries[0] = entries[kRowEntries - 1] = kBlack;
+    std::copy(source, source + crt::kSourceWidth, entries + 1);
+    const auto end = p.blends.end();
+    auto b = std::lower_bound(p.blends.begin(), end, from,
+                              [](const CrtPicture::Blend& blend, int x) { return blend.column < x; });
+    for (; b != end && b->column <= last; ++b) {
+        const int ea = entries[b->first], eb = entries[b->first + 1];
+        if (ea == eb) continue; // the row's pixel, as written
+        out[b->column] = blendPixel(lights + std::size_t(ea) * 4, lights + std::size_t(eb) * 4,
+                                    b->keep, b->take, p.maskOfByte[b->stripe], p.format.opaque);
+    }
+}
+
+// The first and last columns where row differs from was; last is -1 where none does.
+void changedColumns(const uint8_t* row, const uint8_t* was, int& first, int& last) {
+    first = 0;
+    last = -1;
+    while (first < crt::kSourceWidth && row[first] == was[first]) ++first;
+    if (first == crt::kSourceWidth) return;
+    last = crt::kSourceWidth - 1;
+    while (row[last] == was[last]) --last;
+}
+
+void startDrawing(CrtPicture& p, const uint8_t* rgb) {
+    if (!p.coloursMade || !std::equal(p.rgb.begin(), p.rgb.end(), rgb)) makeColours(p, rgb);
+    if (p.line.size() != static_cast<std::size_t>(p.width))
+        p.line.assign(static_cast<std::size_t>(p.width), p.format.opaque);
+}
+
+void rememberDrawing(CrtPicture& p, const uint8_t* frame, const uint8_t* pixels,
+                     std::ptrdiff_t pitch) {
+    p.drawn = true;
+    p.drawnPixels = pixels;
+    p.drawnPitch = pitch;
+    p.drawnRgb = p.rgb;
+    p.drawnFrame.assign(frame, frame + crt::kSourceWidth * crt::kSourceHeight);
+}
+
+} // namespace
+
 void drawCrtPicture(CrtPicture& p, const uint8_t* frame, const uint8_t* rgb, uint8_t* pixels,
                     std::ptrdiff_t pitch) {
     if (p.width <= 0) return;
-    if (!p.coloursMade || !std::equal(p.rgb.begin(), p.rgb.end(), rgb)) makeColours(p, rgb);
+    startDrawing(p, rgb);
     const crt::Rect& r = p.picture;
-    const uint32_t black = p.format.opaque;
-    const std::size_t stripes = static_cast<std::size_t>(p.stripes);
+    // Each row is made in line and then streamed out past the caches in one go.
     for (int y = 0; y < p.height; ++y) {
-        auto* out = reinterpret_cast<uint32_t*>(pixels + y * pitch);
+        auto* target = reinterpret_cast<uint32_t*>(pixels + y * pitch);
         const int py = y - r.y;
         if (py < 0 || py >= r.height) {
-            std::fill(out, out + p.width, black);
+            streamFill(target, p.format.opaque, p.width);
             continue;
         }
-        std::fill(out, out + r.x, black);
-        std::fill(out + r.x + r.width, out + p.width, black);
-        out += r.x;
-        const std::size_t profile = p.rowProfile[std::size_t(py)];
-        const uint8_t* source = frame + std::size_t(p.rowSource[std::size_t(py)]) * crt::kSourceWidth;
-        // The row's pixels for each source pixel and stripe, black at both ends.
-        for (std::size_t s = 0; s < stripes; ++s) {
-            const uint32_t* entries = p.entryPixel.data() + (profile * stripes + s) * kEntries;
-            uint32_t* row = p.rowPixels.data() + s * kRowEntries;
-            row[0] = row[kRowEntries - 1] = entries[kBlack];
-            for (int x = 0; x < crt::kSourceWidth; ++x) row[x + 1] = entries[source[x]];
-        }
-        const uint32_t* row = p.rowPixels.data();
-        const uint32_t* index = p.columnPixel.data();
-        for (int x = 0; x < r.width; ++x) out[x] = row[index[x]];
-        // The columns between two source columns: their light blended where the colours
-        // differ.
-        const uint32_t* lights = p.entryLight.data() + profile * kEntries * 3;
-        auto entryAt = [&](int column) { // column + 1 as in the row's pixels
-            return column == 0 || column == kRowEntries - 1 ? kBlack : source[column - 1];
-        };
-        for (const CrtPicture::Blend& b : p.blends) {
-            const int ea = entryAt(b.first), eb = entryAt(b.first + 1);
-            if (ea == eb) {
-                out[b.column] = row[std::size_t(b.stripe) * kRowEntries + std::size_t(b.first)];
-                continue;
-            }
-            const uint32_t* la = lights + std::size_t(ea) * 3;
-            const uint32_t* lb = lights + std::size_t(eb) * 3;
-            const auto keep = static_cast<uint32_t>(256 - b.weight);
-            const auto take = static_cast<uint32_t>(b.weight);
-            uint8_t v[3];
-            for (int c = 0; c < 3; ++c)
-                v[c] = encodeLight(p, (la[c] * keep + lb[c] * take + 128) >> 8,
-                                   maskOf(p, b.stripe, c));
-            out[b.column] = pack(p, v[0], v[1], v[2]);
-        }
+        makeRow(p, frame, py, 0, r.width - 1);
+        streamRow(target, p.line.data(), p.width);
     }
+#if defined(__SSE2__)
+    _mm_sfence(); // the streamed pixels are all in memory before the picture is shown
+#endif
+    rememberDrawing(p, frame, pixels, pitch);
+}
+
+crt::Rect drawCrtPictureChanges(CrtPicture& p, const uint8_t* frame, const uint8_t* rgb,
+                                uint8_t* pixels, std::ptrdiff_t pitch) {
+    if (p.width <= 0) return {};
+    if (!p.drawn || p.drawnPixels != pixels || p.drawnPitch != pitch ||
+        !std::equal(p.drawnRgb.begin(), p.drawnRgb.end(), rgb)) {
+        drawCrtPicture(p, frame, rgb, pixels, pitch);
+        return {0, 0, p.width, p.height};
+    }
+    const crt::Rect& r = p.picture;
+    if (r.width <= 0 || r.height <= 0) return {}; // black all over, as it is
+    startDrawing(p, rgb);
+    // The picture's columns to draw again in the rows of each source row.
+    int from[crt::kSourceHeight], last[crt::kSourceHeight];
+    for (int y = 0; y < crt::kSourceHeight; ++y) {
+        const std::size_t at = std::size_t(y) * crt::kSourceWidth;
+        int lo = 0, hi = -1;
+        changedColumns(frame + at, p.drawnFrame.data() + at, lo, hi);
+        from[y] = hi < 0 ? 0 : p.readerFirst[std::size_t(lo)];
+        last[y] = hi < 0 ? -1 : p.readerLast[std::size_t(hi)];
+    }
+    int top = r.height, bottom = -1, left = r.width, right = -1;
+    for (int py = 0; py < r.height; ++py) {
+        const int source = p.rowSource[std::size_t(py)];
+        if (from[source] > last[source]) continue;
+        top = std::min(top, py);
+        bottom = py;
+        left = std::min(left, from[source]);
+        right = std::max(right, last[source]);
+        makeRow(p, frame, py, from[source], last[source]);
+        // Plain stores: the display server has just read these pixels, and the next frame's
+        // writes find them in the caches.
+        std::memcpy(pixels + (r.y + py) * pitch + std::ptrdiff_t(r.x + from[source]) * 4,
+                    p.line.data() + r.x + from[source],
+                    std::size_t(last[source] - from[source] + 1) * 4);
+    }
+    p.drawnFrame.assign(frame, frame + crt::kSourceWidth * crt::kSourceHeight);
+    if (bottom < 0) return {};
+    return {r.x + left, r.y + top, right - left + 1, bottom - top + 1};
+}
+
+std::array<uint8_t, 768> lookColours(const std::array<uint8_t, 768>& palette) {
+    std::array<uint8_t, 768> rgb{};
+    for (std::size_t k = 0; k < rgb.size(); ++k) rgb[k] = expand6To8(palette[k] & 63);
+    return rgb;
+}
+
+void drawCrtRgba(CrtPicture& crt, const uint8_t* frame, const std::array<uint8_t, 768>& palette,
+                 int width, int height, std::vector<uint8_t>& rgba) {
+    // Red in the lowest byte: in memory on a little-endian machine the bytes go red, green,
+    // blue, alpha; on a big-endian one the shifts say the same from the other end.
+    const bool little = std::endian::native == std::endian::little;
+    const CrtPixelFormat format{little ? 0 : 24, little ? 8 : 16, little ? 16 : 8,
+                                little ? 0xFF000000u : 0x000000FFu};
+    if (crt.width != width || crt.height != height || crt.format.redShift != format.redShift)
+        prepareCrtPicture(crt, width, height, {0, 0, width, height}, format);
+    rgba.resize(std::size_t(width) * std::size_t(height) * 4);
+    drawCrtPicture(crt, frame, lookColours(palette).data(), rgba.data(), std::ptrdiff_t{width} * 4);
 }

@@ -15,7 +15,8 @@
 // per output row one look-up per source pixel and one per output pixel, plus the blend of the
 // few columns between two source columns of different colours.
 
-// Where the channels go in a 32-bit output pixel, and the bits every pixel has set (alpha).
+// Where the channels go in a 32-bit output pixel (shifts of 0, 8, 16 or 24), and the bits
+// every pixel has set (alpha).
 struct CrtPixelFormat {
     int redShift = 16, greenShift = 8, blueShift = 0;
     uint32_t opaque = 0xFF000000u;
@@ -31,12 +32,15 @@ struct CrtPicture {
     // blend two with their weights.
     std::vector<uint32_t> columnPixel;
     struct Blend {
-        int32_t column;  // of the picture
-        int32_t first;   // source column + 1 (0: black before the frame)
-        int32_t weight;  // of first + 1, 1..255
-        int32_t stripe;  // the mask's
+        int32_t column; // of the picture
+        int32_t first;  // source column + 1 (0: black before the frame)
+        int32_t stripe; // the mask's
+        float keep, take; // the shares of first and first + 1: (256 - weight) / 256, weight / 256
     };
     std::vector<Blend> blends;
+    // The picture's columns that read source column q (from the first to the last), for
+    // drawing the columns of changed source pixels alone.
+    std::vector<int32_t> readerFirst, readerLast;
     // The picture's rows: the source row and the kind of band row (an index into profiles).
     std::vector<uint16_t> rowSource, rowProfile;
     int profiles = 0;
@@ -46,9 +50,20 @@ struct CrtPicture {
     // entry's light per channel, and profiles x stripes x 257 of its pixel.
     std::array<uint8_t, 768> rgb{};
     bool coloursMade = false;
-    std::vector<uint32_t> entryLight;
+    // An entry's light is kept in the order of the pixel's bytes (lowest first; a byte no
+    // channel goes to has none), as are the mask's factors of each stripe.
+    std::vector<float> entryLight;
     std::vector<uint32_t> entryPixel;
+    int channelOfByte[4] = {-1, -1, -1, -1};
+    float maskOfByte[3][4]{}; // over 256 x the full light: the blend's scale
     std::vector<uint32_t> rowPixels; // stripes x (kSourceWidth + 2): one row's
+    std::vector<uint32_t> line;      // one output row
+    // What the output was last drawn from, and where.
+    bool drawn = false;
+    const uint8_t* drawnPixels = nullptr;
+    std::ptrdiff_t drawnPitch = 0;
+    std::array<uint8_t, 768> drawnRgb{};
+    std::vector<uint8_t> drawnFrame;
 };
 
 // Makes the tables for an output of width x height pixels with the picture in picture (any
@@ -56,8 +71,24 @@ struct CrtPicture {
 void prepareCrtPicture(CrtPicture& crt, int width, int height, crt::Rect picture,
                        CrtPixelFormat format);
 
+// The colour table's 6-bit components as the 8-bit values the look is drawn from.
+std::array<uint8_t, 768> lookColours(const std::array<uint8_t, 768>& palette);
+
+// The frame (palette indices) in palette's colours (6-bit components) filling a picture of
+// width x height pixels, into rgba: 4 bytes a pixel, red, green, blue and alpha (255), rows
+// one after the other. crt holds the tables, kept for the next frame of the same size.
+void drawCrtRgba(CrtPicture& crt, const uint8_t* frame, const std::array<uint8_t, 768>& palette,
+                 int width, int height, std::vector<uint8_t>& rgba);
+
 // Draws frame (320 x 200 palette indices) in the colours rgb (256 entries of red, green and
 // blue bytes) into the output, 4 bytes a pixel, rows pitch bytes apart: the picture where it
 // goes, black around it.
 void drawCrtPicture(CrtPicture& crt, const uint8_t* frame, const uint8_t* rgb, uint8_t* pixels,
                     std::ptrdiff_t pitch);
+
+// The same picture as drawCrtPicture, for an output that still holds, untouched, what the last
+// drawing with these tables wrote into it: only the rows showing source rows that changed
+// since are written again. Everything is where the pixels, the pitch or the colours are not
+// those of the last drawing. Gives the rectangle written (none: nothing changed).
+crt::Rect drawCrtPictureChanges(CrtPicture& crt, const uint8_t* frame, const uint8_t* rgb,
+                                uint8_t* pixels, std::ptrdiff_t pitch);

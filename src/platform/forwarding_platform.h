@@ -20,6 +20,7 @@ struct ForwardingPlatform : Platform {
     bool nextInput(InputEvent& event) override { return inner.nextInput(event); }
     bool nextCaptureKey(InputKey& key) override { return inner.nextCaptureKey(key); }
     void setStatus(const std::string& text) override { inner.setStatus(text); }
+    void setLook(Look look) override { inner.setLook(look); }
 
     Platform& inner;
 };

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "frame/buffers.h"
+#include "look/look.h"
 
 // The keys a backend reports: those explore mode answers to, and the capture keys; every other
 // key is none of them.
@@ -24,6 +25,7 @@ enum class InputKey : uint8_t {
     // keystroke that ends the demo, never an input of explore mode.
     screenshot, // the frame shown saved as a picture (the window: Ctrl+F5, Print Screen)
     recording,  // a recording started or stopped (the window: Ctrl+F7)
+    look,       // the other look shown (the window: Ctrl+F6)
 };
 
 // One thing the person at the machine did, as a backend reports it for explore mode.
@@ -102,13 +104,17 @@ struct Platform {
         return false;
     }
 
-    // The oldest capture key pressed and not yet taken (InputKey::screenshot or
-    // InputKey::recording) into key, true; false when none is waiting. A backend without
+    // The oldest capture key pressed and not yet taken (InputKey::screenshot,
+    // InputKey::recording or InputKey::look) into key, true; false when none is waiting. A backend without
     // capture keys keeps the default.
     virtual bool nextCaptureKey(InputKey& key) {
         (void)key;
         return false;
     }
+
+    // How the picture is shown from now on (and the last frame again at once); a backend
+    // with one look keeps the default. The capture wrapper calls it on the look key.
+    virtual void setLook(Look look) { (void)look; }
 
     // A line telling the state of explore mode, shown beside the picture (the window's
     // title, the page's caption); backends without such a place ignore it.

@@ -51,8 +51,8 @@ describe(`${driver.name}: explore mode on the page`, () => {
     await runFor(page, 1000);
     assert.equal((await shownState(page)).pass, held.pass, 'the pass went on while paused');
     await expectCanvas(page, first, 'a second later');
-    assert.equal(await page.evaluate(() => document.title), held.text,
-                 'the page title is the status');
+    assert.equal(await page.evaluate(() => document.title), 'texspin: explore',
+                 'the page title is short');
 
     await page.press('ArrowRight');
     await runFor(page, 16);
@@ -124,6 +124,22 @@ describe(`${driver.name}: explore mode on the page`, () => {
     assert.match(after.text, /paused/);
     assert.deepEqual(after.angles, [held.angles[0], (held.angles[1] + 20) % 360, held.angles[2]]);
     assert.equal(await endedShown(page), false);
+    await closePage(opened);
+  });
+
+  test('a long query: the page becomes ready and runs, its title written once', async () => {
+    const opened = await openPage(`${pageUrl}?explore&seed=7&pad=${'x'.repeat(4000)}`,
+                                  { fakeClock: true });
+    const { page } = opened;
+    await page.evaluate(() => {
+      window.titleWrites = 0;
+      new MutationObserver(() => { window.titleWrites += 1; })
+        .observe(document.querySelector('title'), { childList: true, characterData: true,
+                                                    subtree: true });
+    });
+    for (let i = 0; i < 20; ++i) await runFor(page, 16);
+    assert.ok((await shownState(page)).pass > 10);
+    assert.ok(await page.evaluate(() => window.titleWrites) <= 1, 'the title was rewritten');
     await closePage(opened);
   });
 

@@ -47,6 +47,8 @@ export const fakeClock = `(() => {
   window.cancelAnimationFrame = (id) => { waiting.delete(id); };
   window.fakeClock = {
     now: () => now,
+    // How many animation-frame callbacks wait for the next refresh.
+    pending: () => waiting.size,
     setHidden(value) {
       hidden = value;
       document.dispatchEvent(new Event('visibilitychange'));

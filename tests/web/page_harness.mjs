@@ -164,10 +164,14 @@ export async function until(page, predicate, arg, what) {
 }
 
 // A fresh page at the URL, once the program is ready; with fakeClock the page's time moves
-// only by runFor.
+// only by runFor, and the page is returned once its loop has asked for its first refresh (in
+// some engines that comes a moment after the program is ready), so that the first runFor
+// runs the first pass.
 export async function openPage(url, { fakeClock: faked = false, ...options } = {}) {
   const page = await driver.open(url, { ...options, initScripts: faked ? [fakeClock] : [] });
   await until(page, () => window.texspin && window.texspin.ready(), null, 'the program');
+  if (faked)
+    await until(page, () => window.fakeClock.pending() > 0, null, 'the first refresh asked for');
   return { page };
 }
 

@@ -25,6 +25,7 @@ async function expectNativeFrames(page, expected, what) {
     await runFor(page, 16);
     const count = await passes(page);
     if (count > expected.length) break;
+    if (count === 0) continue; // the first pass has not come yet: the next refresh brings it
     seen.push(count);
     await expectCanvas(page, expected[count - 1], `${what}, frame ${count - 1}`);
   }
@@ -214,6 +215,23 @@ for (const [originName, originUrl] of Object.entries(origins)) {
       await until(opened.page, () => document.getElementById('message').textContent === '', null,
                   'the warning to go');
       await until(opened.page, () => window.texspin.passes() > 3, null, 'passes');
+      await closePage(opened);
+    });
+
+    test('50 dropped textures of new names: one texture file in memory at a time', async () => {
+      const opened = await openPage(`${originUrl}?seed=7`);
+      const { page } = opened;
+      const path = join(assetsDir, 's_brivel.pcx');
+      const bundled = await page.evaluate(() => window.texspin.textureBytes());
+      for (let i = 0; i < 50; ++i) {
+        await dropFile(page, '#stage', path, `drop-${i}.pcx`);
+        await until(page, (n) => window.texspin.textureName() === n, `drop-${i}.pcx`,
+                    `the restart with drop ${i}`);
+      }
+      const held = await page.evaluate(() => window.texspin.textureBytes());
+      assert.equal(held, 2 * bundled, 'the folder holds the bundled texture and the last drop');
+      await until(page, () => window.texspin.passes() > 3, null, 'passes');
+      assert.equal(await messageText(page), '');
       await closePage(opened);
     });
   });

@@ -237,6 +237,13 @@ bool SdlPlatform::nextCaptureKey(InputKey& key) {
     return true;
 }
 
+void SdlPlatform::setLook(Look look) {
+    if (settings.look == look) return;
+    settings.look = look;
+    forgetSurface(surface); // every pixel changes
+    if (drawing && frameShown) draw();
+}
+
 void SdlPlatform::setStatus(const std::string& text) {
     if (window) SDL_SetWindowTitle(window, text.c_str());
 }
@@ -329,7 +336,8 @@ void SdlPlatform::report(const SDL_Event& event) {
     inputs.push_back(e);
 }
 
-// Ctrl+F5 and Print Screen: the screenshot key; Ctrl+F7: the recording key. True for those
+// Ctrl+F5 and Print Screen: the screenshot key; Ctrl+F7: the recording key; Ctrl+F6: the look
+// key. True for those
 // keys, which are then no keystroke; a key held down counts once.
 bool SdlPlatform::captureKey(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
@@ -339,6 +347,8 @@ bool SdlPlatform::captureKey(const SDL_KeyboardEvent& key) {
         capture = InputKey::screenshot;
     else if (ctrl && code == SDL_SCANCODE_F7)
         capture = InputKey::recording;
+    else if (ctrl && code == SDL_SCANCODE_F6)
+        capture = InputKey::look;
     if (capture == InputKey::none) return false;
     if (!key.repeat && captureKeys.size() < 256) captureKeys.push_back(capture);
     return true;
@@ -513,7 +523,8 @@ void SdlPlatform::showBlack() {
 void SdlPlatform::draw() {
     const int pictureHeight = settings.squarePixels ? kScreenHeight : kMonitorPictureHeight;
     if (cpuPath) {
-        if (!presentOnSurface(window, surface, shown, shownPalette, settings.scaler, pictureHeight))
+        if (!presentOnSurface(window, surface, shown, shownPalette, settings.scaler, settings.look,
+                              pictureHeight))
             fail("cannot draw into the window");
         return;
     }

@@ -26,7 +26,7 @@ struct SdlWindowSettings {
     bool squarePixels = false;
     std::optional<int> fps; // passes per second; 0 runs unpaced; none: kDefaultFps
     Scaler scaler = Scaler::sharp;
-    Look look = Look::sharp; // the graphics renderer's; may change while the window is open
+    Look look = Look::sharp; // on either path; setLook changes it while the window is open
     VideoPath video = VideoPath::automatic;
     bool verbose = false;                // one line on stderr: which path draws the window, and why
     const uint8_t* iconPixels = nullptr; // the window's icon, iconSize x iconSize RGBA
@@ -62,6 +62,7 @@ struct SdlPlatform final : Platform {
     bool nextInput(InputEvent& event) override;
     bool nextCaptureKey(InputKey& key) override;
     void setStatus(const std::string& text) override; // the window's title
+    void setLook(Look look) override;
 
     SdlWindowSettings settings;
     SDL_Window* window = nullptr;

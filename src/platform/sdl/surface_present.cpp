@@ -17,6 +17,24 @@ void mapColours(SurfacePresenter& p, const Palette& palette, const SDL_PixelForm
     p.coloursValid = true;
 }
 
+// The CRT look's tables for the surface's size and pixel format, the picture where the
+// scaler's layout puts it.
+void prepareCrt(SurfacePresenter& p, const SDL_PixelFormat* format, Scaler scaler,
+                int pictureHeight, int width, int height) {
+    const PictureLayout l = layoutPicture(scaler, pictureHeight, width, height);
+    const crt::Rect rect{l.x, l.y, l.width, l.height};
+    const CrtPixelFormat pixelFormat{format->Rshift, format->Gshift, format->Bshift, format->Amask};
+    if (!p.crt) p.crt = std::make_unique<CrtPicture>();
+    const CrtPicture& c = *p.crt;
+    if (c.width == width && c.height == height && c.picture.x == rect.x &&
+        c.picture.y == rect.y && c.picture.width == rect.width &&
+        c.picture.height == rect.height && c.format.redShift == pixelFormat.redShift &&
+        c.format.greenShift == pixelFormat.greenShift &&
+        c.format.blueShift == pixelFormat.blueShift && c.format.opaque == pixelFormat.opaque)
+        return;
+    prepareCrtPicture(*p.crt, width, height, rect, pixelFormat);
+}
+
 } // namespace
 
 void forgetSurface(SurfacePresenter& p) {
@@ -29,10 +47,10 @@ void useSoftwareWindowSurfaces() {
 }
 
 bool presentOnSurface(SDL_Window* window, SurfacePresenter& p, const BackBuffer& frame,
-                      const Palette& palette, Scaler scaler, int pictureHeight) {
+                      const Palette& palette, Scaler scaler, Look look, int pictureHeight) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface) return false;
-    prepareCpuScaler(p.scaler, scaler, pictureHeight, surface->w, surface->h);
+    if (look == Look::sharp) prepareCpuScaler(p.scaler, scaler, pictureHeight, surface->w, surface->h);
     const bool direct = surface->format->BytesPerPixel == 4;
     // Pixels of another size are made as ARGB8888 and converted.
     SDL_PixelFormat* argb = direct ? nullptr : SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
@@ -40,6 +58,7 @@ bool presentOnSurface(SDL_Window* window, SurfacePresenter& p, const BackBuffer&
     if (!format) return false;
     if (!p.coloursValid || p.format != format->format || p.palette != palette)
         mapColours(p, palette, format);
+    if (look == Look::crt) prepareCrt(p, format, scaler, pictureHeight, surface->w, surface->h);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) {
         if (argb) SDL_FreeFormat(argb);
         return false;
@@ -53,6 +72,16 @@ bool presentOnSurface(SDL_Window* window, SurfacePresenter& p, const BackBuffer&
                       p.keptPitch == surface->pitch;
     PixelArea changed{0, 0, surface->w, surface->h};
     auto scale = [&](uint8_t* pixels, std::ptrdiff_t pitch) {
+        if (look == Look::crt) {
+            const std::array<uint8_t, 768> rgb = lookColours(palette);
+            if (!kept) {
+                drawCrtPicture(*p.crt, frame.data(), rgb.data(), pixels, pitch);
+                return;
+            }
+            const crt::Rect area = drawCrtPictureChanges(*p.crt, frame.data(), rgb.data(), pixels, pitch);
+            changed = {area.x, area.y, area.width, area.height};
+            return;
+        }
         if (kept)
             changed = scalePictureChanges(p.scaler, frame.data(), p.colours.data(), p.black, pixels,
                                           pitch);

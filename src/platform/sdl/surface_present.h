@@ -2,9 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "frame/buffers.h"
+#include "look/crt_picture.h"
+#include "look/look.h"
 #include "platform/cpu_scaler.h"
 
 struct SDL_Window;
@@ -15,6 +18,7 @@ struct SDL_Surface;
 // window's own pixels (SDL's window surface; on X11 shared memory), no renderer involved.
 struct SurfacePresenter {
     CpuScaler scaler;
+    std::unique_ptr<CrtPicture> crt; // the CRT look's tables, made when it is first shown
     std::array<uint32_t, 256> colours{}; // the palette in the surface's pixel format
     uint32_t black = 0;
     Palette palette{};
@@ -37,7 +41,7 @@ void useSoftwareWindowSurfaces();
 void forgetSurface(SurfacePresenter& presenter);
 
 // Shows frame (palette indices) in palette's colours, scaled as scaler says for a picture
-// pictureHeight rows tall, filling the window. False, with SDL's error, when the window has no
+// pictureHeight rows tall, filling the window, in the look. False, with SDL's error, when the window has no
 // surface.
 bool presentOnSurface(SDL_Window* window, SurfacePresenter& presenter, const BackBuffer& frame,
-                      const Palette& palette, Scaler scaler, int pictureHeight);
+                      const Palette& palette, Scaler scaler, Look look, int pictureHeight);

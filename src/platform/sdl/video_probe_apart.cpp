@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sdl/video_probe.h"
+#include "platform/stop_signals.h"
 
 namespace {
 
@@ -42,13 +44,15 @@ VideoProbe probeVideoApart() {
     close(fds[1]);
     std::string text;
     char buffer[256];
+    // A stop signal gives up the wait (the read is interrupted by it), and the probe with it.
     for (;;) {
         const ssize_t n = read(fds[0], buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EINTR && stopSignalReceived() == 0) continue;
         if (n <= 0) break;
         text.append(buffer, static_cast<std::size_t>(n));
     }
     close(fds[0]);
+    if (stopSignalReceived() != 0) kill(child, SIGKILL);
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
     // A driver that brought the probe down is no renderer to draw with.

@@ -61,5 +61,6 @@ InputKey exploreKeyFor(const WebKey& key) {
 InputKey captureKeyFor(const WebKey& key) {
     if (key.code == "PrintScreen" || (key.ctrl && key.code == "F5")) return InputKey::screenshot;
     if (key.ctrl && key.code == "F7") return InputKey::recording;
+    if (key.ctrl && key.code == "F6") return InputKey::look;
     return InputKey::none;
 }
