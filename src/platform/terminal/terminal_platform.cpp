@@ -27,6 +27,10 @@ int64_t msOf(PaceClock::time_point t) {
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kStatusReport = "\x1b[5n";
+// Explore mode: mouse buttons and moves while down reported (1000, 1002) as SGR reports
+// (1006), and the title saved on the terminal's stack (22) to be put back (23) on leaving.
+constexpr std::string_view kExploreEnter = "\x1b[22;0t\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kExploreLeave = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[23;0t";
 // One centred line in place of the picture, in words that fit the terminal's width.
 std::string tooSmallLine(const TerminalGeometry& geometry) {
     const int width = std::max(geometry.columns, 1);
@@ -78,21 +82,40 @@ void TerminalPlatform::enter() {
     if (fps > 0) startSelfPacing(pacing, fps);
 }
 
-// Raw mode and the demo's screen; the restore is armed before anything is changed.
+// Raw mode and the demo's screen; the restore is armed before anything is changed. Inside
+// GNU screen the alternate screen is first tried out (ask() then takes the screen over).
 void TerminalPlatform::takeOver() {
     armTerminalRestore(tty.fd, tty.saved, tty.savedFlags, leaveSequence(true));
     if (!setRawMode(tty)) {
         error = rawModeFailure();
         return;
     }
-    queueOutput(tty, terminalEnterSequence());
+    if (probeAltScreen()) {
+        queueOutput(tty, "\x1b[?1049h");
+    } else {
+        enterScreen();
+    }
     repaint = true;
+}
+
+bool TerminalPlatform::probeAltScreen() const {
+    return environment.multiplexer == Multiplexer::screen && !altScreenKnown;
+}
+
+// Without an alternate screen what the shell showed is first scrolled up into the
+// terminal's scrollback, so that the picture does not wipe it out.
+void TerminalPlatform::enterScreen() {
+    if (noAltScreen) queueOutput(tty, scrollIntoScrollback(geometry.rows));
+    queueOutput(tty, terminalEnterSequence());
+    if (settings.explore) queueOutput(tty, kExploreEnter);
 }
 
 // The questions, and the mode from their answers. A terminal that does not answer within the
 // limit is taken to answer nothing; what it says later is still read as answers.
 void TerminalPlatform::ask() {
     geometry = readTtyGeometry(tty);
+    const bool probe = probeAltScreen();
+    if (probe) queueOutput(tty, kAltScreenProbe);
     queueOutput(tty, terminalQueries(askStringQueries(environment), geometry.cellWidth == 0));
     asking = true;
     pump(nowMs() + kQueryLimitMs, false);
@@ -105,14 +128,20 @@ void TerminalPlatform::ask() {
         geometry.cellHeight = got.cellHeight;
     }
     mode = settings.mode ? *settings.mode : chooseTerminalMode(environment, got);
+    if (probe) {
+        altScreenKnown = true;
+        noAltScreen = altScreenMissing(got);
+        enterScreen();
+    }
     armTerminalRestore(tty.fd, tty.saved, tty.savedFlags, leaveSequence(true));
 }
 
-// What leaving this terminal sends: kitty's images deleted where they may be up; the Linux
-// console, which has no alternate screen, cleared.
+// What leaving this terminal sends: kitty's images deleted where they may be up; a terminal
+// without an alternate screen (the Linux console, GNU screen with altscreen off) cleared.
 std::string TerminalPlatform::leaveSequence(bool sync) const {
-    return terminalLeaveSequence(sync, mode == TerminalMode::kitty ? kittyDeleteSequence() : "",
-                                 environment.term == "linux");
+    std::string extra = mode == TerminalMode::kitty ? kittyDeleteSequence() : "";
+    if (settings.explore) extra += kExploreLeave;
+    return terminalLeaveSequence(sync, extra, environment.term == "linux" || noAltScreen);
 }
 
 void TerminalPlatform::leave(bool waitForAnswers) {
@@ -192,8 +221,8 @@ void TerminalPlatform::handleSignals() {
 }
 
 bool TerminalPlatform::stop() const {
-    return input.keystroke || tty.gone || !error.empty() || terminalHangupSignal() != 0 ||
-           stopSignalReceived() != 0;
+    return (input.keystroke && !settings.explore) || tty.gone || !error.empty() ||
+           terminalHangupSignal() != 0 || stopSignalReceived() != 0;
 }
 
 bool TerminalPlatform::ready(int64_t now) const {
@@ -278,4 +307,47 @@ bool TerminalPlatform::keyWaiting() {
         handleSignals();
     }
     return stop() && error.empty(); // a failure is no keystroke: failure() tells it
+}
+
+bool TerminalPlatform::nextInput(InputEvent& event) {
+    if (entered) {
+        pump(nowMs(), false);
+        handleSignals();
+    }
+    if (stop() && !quitReported) {
+        quitReported = true;
+        event = InputEvent{};
+        event.kind = InputEvent::Kind::quit;
+        return true;
+    }
+    if (input.events.empty()) return false;
+    event = input.events.front();
+    input.events.pop_front();
+    if (event.kind == InputEvent::Kind::drag) {
+        // Cells moved to frame pixels: the picture's cells cover the 320 x 200 frame.
+        const TerminalLayout& l = encoder.layout;
+        const int columns = l.columns > 0 ? l.columns : std::max(geometry.columns, 1);
+        const int rows = l.rows > 0 ? l.rows : std::max(geometry.rows, 1);
+        event.dx = event.dx * kScreenWidth * kDragUnitsPerPixel / columns;
+        event.dy = event.dy * kScreenHeight * kDragUnitsPerPixel / rows;
+    }
+    return true;
+}
+
+bool TerminalPlatform::nextCaptureKey(InputKey& key) {
+    if (input.captureKeys.empty()) return false;
+    key = input.captureKeys.front();
+    input.captureKeys.pop_front();
+    return true;
+}
+
+// The status in the terminal's title (OSC 2), its control characters left out; the Linux
+// console has no title.
+void TerminalPlatform::setStatus(const std::string& text) {
+    if (!entered || tty.gone || environment.term == "linux") return;
+    std::string title = "\x1b]2;";
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) title += c;
+    title += "\x1b\\";
+    queueOutput(tty, title);
 }
