@@ -128,7 +128,8 @@ std::string ratio(double r) {
 }
 
 // The CRT look beside sharp: the whole picture of a frame whose every pixel differs from
-// its neighbours (every column between two source columns blended), and the demo's frames.
+// its neighbours (every column between two source columns blended), the demo's frames whole,
+// and the demo's frames drawn again where they changed, as the window does.
 void crtRows(int width, int height, const BackBuffer& picture, const std::vector<BackBuffer>& demo,
              const std::vector<uint32_t>& colours, double memcpySeconds) {
     const std::size_t bytes = std::size_t{4} * width * height;
@@ -137,9 +138,11 @@ void crtRows(int width, int height, const BackBuffer& picture, const std::vector
     for (int k = 0; k < 256; ++k)
         for (int c = 0; c < 3; ++c) rgb[3 * k + c] = static_cast<uint8_t>(colours[k] >> (16 - 8 * c));
     const PictureLayout layout = layoutPicture(Scaler::sharp, 240, width, height);
-    auto crt = std::make_unique<CrtPicture>();
-    prepareCrtPicture(*crt, width, height, {layout.x, layout.y, layout.width, layout.height},
-                      CrtPixelFormat{});
+    auto crt = std::make_unique<CrtPicture>(), changes = std::make_unique<CrtPicture>();
+    for (CrtPicture* c : {crt.get(), changes.get()})
+        prepareCrtPicture(*c, width, height, {layout.x, layout.y, layout.width, layout.height},
+                          CrtPixelFormat{});
+    std::vector<uint8_t> kept(bytes);
     const std::vector<double> t = medians(
         {[&] {
              drawCrtPicture(*crt, picture.data(), rgb, out.data(), width * 4);
@@ -149,6 +152,11 @@ void crtRows(int width, int height, const BackBuffer& picture, const std::vector
              for (const BackBuffer& frame : demo)
                  drawCrtPicture(*crt, frame.data(), rgb, out.data(), width * 4);
              consume(out.data());
+         },
+         [&] {
+             for (const BackBuffer& frame : demo)
+                 drawCrtPictureChanges(*changes, frame.data(), rgb, kept.data(), width * 4);
+             consume(kept.data());
          }},
         15);
     char name[64];
@@ -157,6 +165,9 @@ void crtRows(int width, int height, const BackBuffer& picture, const std::vector
     const double each = t[1] / static_cast<double>(demo.size());
     std::snprintf(name, sizeof name, "%dx%d crt, demo frames whole", width, height);
     row(name, each * 1e3, ratio(each / memcpySeconds).c_str());
+    const double changed = t[2] / static_cast<double>(demo.size());
+    std::snprintf(name, sizeof name, "%dx%d crt, changes (seed 7)", width, height);
+    row(name, changed * 1e3, ratio(changed / memcpySeconds).c_str());
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 // Arbitrary bytes from the terminal, in arbitrary pieces at arbitrary times, into the parser
-// that splits them into answers and keystrokes: nothing it keeps may grow without bound, and
-// nothing it counts may go wrong.
+// that splits them into answers and keystrokes: nothing it keeps may grow without bound,
+// nothing it counts may go wrong, whatever is pending ends once nothing has come for its time
+// limit, and Ctrl+C is a keystroke whatever came before it.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "platform/terminal/terminal_input.h"
+#include "platform/terminal/input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
@@ -24,5 +25,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             a.cellWidth < 0 || a.cellHeight < 0 || (a.attributeReports > 0) != a.attributes)
             std::abort();
     }
+    // Ctrl+C after all of it, at once or later.
+    TerminalInput interrupted = input;
+    interrupted.keystroke = false;
+    const uint8_t ctrlC = 0x03;
+    feedTerminalInput(interrupted, &ctrlC, 1, now + (size % 2 ? 0 : 1));
+    if (!interrupted.keystroke) std::abort();
+    // Nothing more: once the longest time limit has gone by, nothing is pending.
+    settleTerminalInput(input, now + kPartialLimitMs + kLoneEscapeMs + 1);
+    if (input.state != TerminalInput::State::ground) std::abort();
     return 0;
 }

@@ -347,8 +347,8 @@ TEST(Recording, NoFrameLeavesNoFile) {
     }
 }
 
-// A place that takes no bytes at all is refused before the demo starts, in a window as
-// without one: status 2 and one line. A file that may not grow stands in for a full disk
+// A place that takes no bytes at all is refused before the demo starts, headless, in the
+// terminal and in a window alike: status 2 and one line. A file that may not grow stands in for a full disk
 // (GIF's header waits for the first frame, so its file is tried by a byte taken back);
 // /dev/full under the name of a format with a header fails as its header is written, and the
 // device is left where it is.
@@ -356,7 +356,7 @@ TEST(Recording, AnOutputThatTakesNothingIsRefusedBeforeTheDemo) {
     for (const char* name : {"none.mkv", "none.mp4", "none.gif", "none.png"}) {
         const std::string path = tempPath(name);
         for (const std::vector<std::string>& mode :
-             {std::vector<std::string>{"--headless", "--frames", "3"}, {}}) {
+             {std::vector<std::string>{"--headless", "--frames", "3"}, {"--terminal"}, {}}) {
             std::vector<std::string> args = mode;
             args.insert(args.end(), {"--record", path});
             const ProgramRun run = runTexspin(args, 0);

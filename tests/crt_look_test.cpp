@@ -197,6 +197,35 @@ TEST_F(LookTest, PictureGoesWhereTheRectangleSaysWithBlackAround) {
     }
 }
 
+// Drawing only what changed from one frame to the next leaves the very bytes of a whole
+// drawing, through the demo's frames, a change of colours and pictures of every variant.
+TEST_F(LookTest, ChangesLeaveTheWholeDrawing) {
+    for (const auto& [width, height] :
+         {std::pair{960, 720}, std::pair{1440, 1080}, std::pair{2000, 1500}, std::pair{500, 280}}) {
+        const crt::Rect rect = rectFor(width, height);
+        auto kept = std::make_unique<CrtPicture>(), whole = std::make_unique<CrtPicture>();
+        prepareCrtPicture(*kept, width, height, rect, CrtPixelFormat{});
+        prepareCrtPicture(*whole, width, height, rect, CrtPixelFormat{});
+        const std::size_t size = std::size_t(width) * std::size_t(height);
+        std::vector<uint32_t> shown(size), expected(size);
+        uint8_t colours[768];
+        std::copy(std::begin(scene.colours), std::end(scene.colours), colours);
+        for (int k = 0; k < 40; ++k) {
+            if (k == 25) colours[3 * 200 + 1] ^= 0x55; // new colours: everything again
+            const BackBuffer frame = scene.frame({k * 3, k * 5 + 1, k * 2});
+            const crt::Rect area = drawCrtPictureChanges(*kept, frame.data(), colours,
+                                                         reinterpret_cast<uint8_t*>(shown.data()),
+                                                         std::ptrdiff_t{width} * 4);
+            drawCrtPicture(*whole, frame.data(), colours,
+                           reinterpret_cast<uint8_t*>(expected.data()), std::ptrdiff_t{width} * 4);
+            ASSERT_EQ(shown, expected) << width << " x " << height << ", frame " << k;
+            if (k > 0 && k != 25) {
+                EXPECT_LT(area.width, rect.width) << "frame " << k;
+            }
+        }
+    }
+}
+
 // The kept pictures of the look: the variant without lines, one band a row, the 400 lines
 // and the mask (crops of the last two at 1:1). TEXSPIN_UPDATE_GOLDENS=1 writes them again.
 TEST_F(LookTest, GoldenPictures) {

@@ -90,6 +90,7 @@ TEST(TerminalInput, AnswersAreParsedOutAndNeverCountAsKeys) {
         {"F1 as SS3", {"\x1bOP"}, true},
         {"Alt+x", {"\x1bx"}, true},
         {"modified F3 is not a position report", {"\x1b[1;5R"}, true},
+        {"a position report is no key", {"\x1b[2;3R\x1b[24;1R"}, false},
         {"Shift+F4 is not a graphics answer", {"\x1b[1;2S"}, true},
         {"an answer and a key in one read", {"\x1b[0nq"}, true, 1},
         {"a key in the middle of an answer", {"\x1b[?6", "q"}, true},

@@ -18,9 +18,6 @@
     view = fresh;
   }
   var viewContext = gpu ? null : view.getContext('2d', { alpha: false });
-  // The 2D path's frame scaled up by whole factors, nearest-neighbour.
-  var scaled = document.createElement('canvas');
-  var scaledContext = scaled.getContext('2d', { alpha: false });
   var message = document.getElementById('message');
   var ended = document.getElementById('ended');
   var again = document.getElementById('again');
@@ -44,9 +41,8 @@
     location.search = query ? '?' + query : '';
   });
 
-  // ?look=sharp|crt: the picture's look, which the button switches while the demo runs. The
-  // CRT look needs WebGL2; without it the page shows sharp and offers no button. A bad value
-  // is one line on the page, and nothing runs, as with the program's own parameters.
+  // ?look=sharp|crt: the picture's look, which the button switches while the demo runs. A bad
+  // value is one line on the page, and nothing runs, as with the program's own parameters.
   var looks = ['sharp', 'crt'];
   var look = search.has('look') ? search.get('look') : 'sharp';
   if (looks.indexOf(look) < 0) {
@@ -55,14 +51,15 @@
     look = 'sharp';
   }
   function showLookButton() {
-    lookButton.hidden = !(gpu && gpu.looks.crt);
+    lookButton.hidden = !ready || (gpu && !gpu.looks.crt);
     lookButton.textContent = look === 'crt' ? 'Sharp' : 'CRT';
   }
-  lookButton.addEventListener('click', function () {
+  function toggleLook() {
     look = look === 'crt' ? 'sharp' : 'crt';
     showLookButton();
     drawView();
-  });
+  }
+  lookButton.addEventListener('click', toggleLook);
   showLookButton();
 
   // WebGL2 with the sharp look's program made: { gl, looks: { sharp, crt }, texture,
@@ -139,28 +136,19 @@
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
   }
 
-  // The 2D canvas: the frame is scaled by the largest whole factors that fit with
-  // nearest-neighbour, and only the last fraction of the way is smoothed, so that every pixel
-  // stays a crisp block.
+  // Without WebGL2 the program makes the view's picture on the processor, the same bytes as
+  // the native window's processor path, and the 2D canvas shows it.
+  var viewImage = null;
   function drawView() {
     var width = view.width, height = view.height;
     if (width === 0 || height === 0 || !ready) return;
     if (gpu) return drawWebGl(width, height);
-    var box = pictureBox(width, height);
-    var x = box.x, y = box.y, boxWidth = box.width, boxHeight = box.height;
-    var factorX = Math.max(1, Math.floor(boxWidth / 320));
-    var factorY = Math.max(1, Math.floor(boxHeight / 200));
-    if (scaled.width !== 320 * factorX || scaled.height !== 200 * factorY) {
-      scaled.width = 320 * factorX;
-      scaled.height = 200 * factorY;
-    }
-    scaledContext.imageSmoothingEnabled = false;
-    scaledContext.drawImage(frame, 0, 0, scaled.width, scaled.height);
-    viewContext.fillStyle = '#000';
-    viewContext.fillRect(0, 0, width, height);
-    viewContext.imageSmoothingEnabled = true;
-    viewContext.imageSmoothingQuality = 'low'; // bilinear
-    viewContext.drawImage(scaled, x, y, boxWidth, boxHeight);
+    var address = Module._texspin_draw_view(width, height, look === 'crt' ? 1 : 0);
+    if (!address) return;
+    if (!viewImage || viewImage.width !== width || viewImage.height !== height)
+      viewImage = viewContext.createImageData(width, height);
+    viewImage.data.set(HEAPU8.subarray(address, address + width * height * 4));
+    viewContext.putImageData(viewImage, 0, 0);
   }
 
   // The view's canvas has one pixel per device pixel, also at fractional devicePixelRatio.
@@ -285,6 +273,7 @@
       drawView();
     },
     showMessage: showMessage,
+    toggleLook: toggleLook, // Ctrl+F6
     showEnded: showEnded,
     // Explore mode's status, below the picture. The page's title only says explore mode, and
     // is written only when that changes: a title written on every pass can keep a page (with
@@ -311,9 +300,10 @@
     textureBytes: function () { return ready ? Module._texspin_texture_bytes() : 0; },
     textureName: function () { return textureName; },
     status: function () { return caption.textContent; },
-    // What draws the view ('webgl2' or '2d'), and its pixels as shown: RGBA from the top row.
+    // What draws the view ('webgl2', or '2d' for the program's picture), and its pixels as
+    // shown: RGBA from the top row.
     renderer: function () { return gpu ? 'webgl2' : '2d'; },
-    look: function () { return gpu && gpu.looks[look] ? look : 'sharp'; },
+    look: function () { return !gpu || gpu.looks[look] ? look : 'sharp'; },
     viewPixels: function () {
       var width = view.width, height = view.height;
       if (!gpu) return viewContext.getImageData(0, 0, width, height).data;

@@ -18,6 +18,7 @@
 #include "driver/single_frame.h"
 #include "explore/explore_session.h"
 #include "image/pcx.h"
+#include "platform/web/view_picture.h"
 #include "platform/web/web_platform.h"
 
 namespace {
@@ -38,8 +39,8 @@ struct WebApp {
     WebPlatform platform;
     FrameLoopState loop;
     std::string textureFile = kTextureName; // the file the loaders read
-    std::string dropped;                     // the visitor's file in the texture folder, if any
-    FrameLoopConfig config;                  // its textureFile points at textureFile
+    std::string dropped;                    // the visitor's file in the texture folder, if any
+    FrameLoopConfig config;                 // its textureFile points at textureFile
     PageParams params;
     bool explore = false;                    // ?explore
     std::unique_ptr<ExploreSession> session; // made at its first start
@@ -124,6 +125,8 @@ void takeCaptureKeys(WebApp& a) {
     while (a.platform.nextCaptureKey(key)) {
         if (key == InputKey::screenshot)
             pageSaveScreenshot(++a.screenshots);
+        else if (key == InputKey::look)
+            pageToggleLook();
         else if (key == InputKey::recording)
             pageShowMessage("texspin: the page cannot record; the native program records with "
                             "--record or Ctrl+F7");
@@ -185,6 +188,14 @@ EMSCRIPTEN_KEEPALIVE void texspin_use_texture(const uint8_t* bytes, int size, co
     app->dropped = file;
     app->textureFile = file;
     start(*app);
+}
+
+// The page's view of width x height device pixels in the look (1: CRT), made by the processor
+// where the page has no WebGL2: its pixels, RGBA from the top row; null when there is none.
+EMSCRIPTEN_KEEPALIVE const uint32_t* texspin_draw_view(int width, int height, int crt) {
+    if (!app) return nullptr;
+    return drawViewPicture(app->platform.shown, app->platform.shownColours, width, height,
+                           crt ? Look::crt : Look::sharp);
 }
 
 // For the page's tests: the bytes the files of the texture folder hold.

@@ -161,9 +161,10 @@ void configure(Recording& r, AVDictionary*& codecOptions, AVDictionary*& muxerOp
         c->thread_count = 3;
         c->max_b_frames = 0;
         av_dict_set(&codecOptions, "x264-params", "sliced-threads=1:sync-lookahead=0", 0);
-        // A fragment a second, each opened by a key frame, after an index of no samples: a
-        // recording cut off by a kill or a crash keeps every fragment written before it and
-        // still plays. Browsers play such files as they play streamed video.
+        // A fragment at every key frame (one a second at most, sooner at a scene cut), after
+        // an index of no samples: a recording cut off by a kill or a crash keeps every
+        // fragment written before it and still plays. Browsers play such files as they play
+        // streamed video.
         c->gop_size = r.fps;
         av_dict_set(&muxerOptions, "movflags", "+frag_keyframe+empty_moov+default_base_moof",
                     0);

@@ -10,6 +10,7 @@
 #endif
 
 #include "frame/colours.h"
+#include "frame/streamed_rows.h"
 #include "look/crt_model.h"
 
 namespace {
@@ -89,37 +90,6 @@ inline uint32_t blendPixel(const float* a, const float* b, float keep, float tak
 }
 #endif
 
-#if defined(__SSE2__)
-// A whole picture is more than the caches hold at large sizes, and every line of it is
-// written: it goes past the caches, 16 bytes at a time from the first 16-byte boundary.
-int headOf(const uint32_t* out, int count) {
-    const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(out) & 15);
-    if (misaligned % 4 != 0) return count;
-    return std::min(count, misaligned == 0 ? 0 : (16 - misaligned) / 4);
-}
-#endif
-
-void streamRow(uint32_t* out, const uint32_t* from, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (const int head = headOf(out, count); x < head; ++x) out[x] = from[x];
-    for (; x + 4 <= count; x += 4)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(out + x),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
-#endif
-    for (; x < count; ++x) out[x] = from[x];
-}
-
-void streamFill(uint32_t* out, uint32_t colour, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (const int head = headOf(out, count); x < head; ++x) out[x] = colour;
-    const __m128i v = _mm_set1_epi32(static_cast<int32_t>(colour));
-    for (; x + 4 <= count; x += 4) _mm_stream_si128(reinterpret_cast<__m128i*>(out + x), v);
-#endif
-    for (; x < count; ++x) out[x] = colour;
-}
-
 } // namespace
 
 void prepareCrtPicture(CrtPicture& p, int width, int height, crt::Rect picture,
@@ -156,6 +126,26 @@ void prepareCrtPicture(CrtPicture& p, int width, int height, crt::Rect picture,
                                 float(c.weight) / 256.0f});
     }
 
+    // Columns go forward with their source columns, and column x reads first and first + 1:
+    // the readers of q run from the first column whose first + 1 is q or more to the last
+    // whose first is q or less.
+    p.readerFirst.assign(crt::kSourceWidth, picture.width);
+    p.readerLast.assign(crt::kSourceWidth, -1);
+    for (int x = 0; x < picture.width; ++x) {
+        const int first = crt::columnAt(x, picture.width).first;
+        for (const int q : {first, first + 1}) {
+            if (q < 0 || q >= crt::kSourceWidth) continue;
+            p.readerFirst[std::size_t(q)] = std::min(p.readerFirst[std::size_t(q)], x);
+            p.readerLast[std::size_t(q)] = std::max(p.readerLast[std::size_t(q)], x);
+        }
+    }
+    for (int q = crt::kSourceWidth - 2; q >= 0; --q)
+        p.readerFirst[std::size_t(q)] =
+            std::min(p.readerFirst[std::size_t(q)], p.readerFirst[std::size_t(q) + 1]);
+    for (int q = 1; q < crt::kSourceWidth; ++q)
+        p.readerLast[std::size_t(q)] =
+            std::max(p.readerLast[std::size_t(q)], p.readerLast[std::size_t(q) - 1]);
+
     // The kinds of band rows: one for each (row, rows) among the picture's rows.
     std::vector<std::pair<int, int>> kinds;
     p.rowSource.resize(static_cast<std::size_t>(picture.height));
@@ -179,8 +169,8 @@ void prepareCrtPicture(CrtPicture& p, int width, int height, crt::Rect picture,
 
 namespace {
 
-// Output row y of the picture into p.line, bars and all.
-void makeRow(CrtPicture& p, const uint8_t* frame, int py) {
+// Output row py of the picture into p.line, its columns from to last (of the picture).
+void makeRow(CrtPicture& p, const uint8_t* frame, int py, int from, int last) {
     const crt::Rect& r = p.picture;
     const std::size_t stripes = static_cast<std::size_t>(p.stripes);
     uint32_t* out = p.line.data() + r.x;
@@ -195,18 +185,31 @@ void makeRow(CrtPicture& p, const uint8_t* frame, int py) {
     }
     const uint32_t* row = p.rowPixels.data();
     const uint32_t* index = p.columnPixel.data();
-    for (int x = 0; x < r.width; ++x) out[x] = row[index[x]];
+    for (int x = from; x <= last; ++x) out[x] = row[index[x]];
     // The columns between two source columns: their light blended where the colours differ.
     const float* lights = p.entryLight.data() + profile * kEntries * 4;
     uint16_t entries[kRowEntries]; // as in the row's pixels: black, the row, black
     entries[0] = entries[kRowEntries - 1] = kBlack;
     std::copy(source, source + crt::kSourceWidth, entries + 1);
-    for (const CrtPicture::Blend& b : p.blends) {
-        const int ea = entries[b.first], eb = entries[b.first + 1];
+    const auto end = p.blends.end();
+    auto b = std::lower_bound(p.blends.begin(), end, from,
+                              [](const CrtPicture::Blend& blend, int x) { return blend.column < x; });
+    for (; b != end && b->column <= last; ++b) {
+        const int ea = entries[b->first], eb = entries[b->first + 1];
         if (ea == eb) continue; // the row's pixel, as written
-        out[b.column] = blendPixel(lights + std::size_t(ea) * 4, lights + std::size_t(eb) * 4,
-                                   b.keep, b.take, p.maskOfByte[b.stripe], p.format.opaque);
+        out[b->column] = blendPixel(lights + std::size_t(ea) * 4, lights + std::size_t(eb) * 4,
+                                    b->keep, b->take, p.maskOfByte[b->stripe], p.format.opaque);
     }
+}
+
+// The first and last columns where row differs from was; last is -1 where none does.
+void changedColumns(const uint8_t* row, const uint8_t* was, int& first, int& last) {
+    first = 0;
+    last = -1;
+    while (first < crt::kSourceWidth && row[first] == was[first]) ++first;
+    if (first == crt::kSourceWidth) return;
+    last = crt::kSourceWidth - 1;
+    while (row[last] == was[last]) --last;
 }
 
 void startDrawing(CrtPicture& p, const uint8_t* rgb) {
@@ -239,7 +242,7 @@ void drawCrtPicture(CrtPicture& p, const uint8_t* frame, const uint8_t* rgb, uin
             streamFill(target, p.format.opaque, p.width);
             continue;
         }
-        makeRow(p, frame, py);
+        makeRow(p, frame, py, 0, r.width - 1);
         streamRow(target, p.line.data(), p.width);
     }
 #if defined(__SSE2__)
@@ -256,27 +259,36 @@ crt::Rect drawCrtPictureChanges(CrtPicture& p, const uint8_t* frame, const uint8
         drawCrtPicture(p, frame, rgb, pixels, pitch);
         return {0, 0, p.width, p.height};
     }
+    const crt::Rect& r = p.picture;
+    if (r.width <= 0 || r.height <= 0) return {}; // black all over, as it is
     startDrawing(p, rgb);
-    bool changed[crt::kSourceHeight];
+    // The picture's columns to draw again in the rows of each source row.
+    int from[crt::kSourceHeight], last[crt::kSourceHeight];
     for (int y = 0; y < crt::kSourceHeight; ++y) {
         const std::size_t at = std::size_t(y) * crt::kSourceWidth;
-        changed[y] = std::memcmp(frame + at, p.drawnFrame.data() + at, crt::kSourceWidth) != 0;
+        int lo = 0, hi = -1;
+        changedColumns(frame + at, p.drawnFrame.data() + at, lo, hi);
+        from[y] = hi < 0 ? 0 : p.readerFirst[std::size_t(lo)];
+        last[y] = hi < 0 ? -1 : p.readerLast[std::size_t(hi)];
     }
-    const crt::Rect& r = p.picture;
-    int top = r.height, bottom = -1;
+    int top = r.height, bottom = -1, left = r.width, right = -1;
     for (int py = 0; py < r.height; ++py) {
-        if (!changed[p.rowSource[std::size_t(py)]]) continue;
+        const int source = p.rowSource[std::size_t(py)];
+        if (from[source] > last[source]) continue;
         top = std::min(top, py);
         bottom = py;
-        makeRow(p, frame, py);
+        left = std::min(left, from[source]);
+        right = std::max(right, last[source]);
+        makeRow(p, frame, py, from[source], last[source]);
         // Plain stores: the display server has just read these pixels, and the next frame's
         // writes find them in the caches.
-        std::memcpy(pixels + (r.y + py) * pitch + std::ptrdiff_t(r.x) * 4,
-                    p.line.data() + r.x, std::size_t(r.width) * 4);
+        std::memcpy(pixels + (r.y + py) * pitch + std::ptrdiff_t(r.x + from[source]) * 4,
+                    p.line.data() + r.x + from[source],
+                    std::size_t(last[source] - from[source] + 1) * 4);
     }
     p.drawnFrame.assign(frame, frame + crt::kSourceWidth * crt::kSourceHeight);
     if (bottom < 0) return {};
-    return {r.x, r.y + top, r.width, bottom - top + 1};
+    return {r.x + left, r.y + top, right - left + 1, bottom - top + 1};
 }
 
 std::array<uint8_t, 768> lookColours(const std::array<uint8_t, 768>& palette) {

@@ -38,6 +38,9 @@ struct CrtPicture {
         float keep, take; // the shares of first and first + 1: (256 - weight) / 256, weight / 256
     };
     std::vector<Blend> blends;
+    // The picture's columns that read source column q (from the first to the last), for
+    // drawing the columns of changed source pixels alone.
+    std::vector<int32_t> readerFirst, readerLast;
     // The picture's rows: the source row and the kind of band row (an index into profiles).
     std::vector<uint16_t> rowSource, rowProfile;
     int profiles = 0;

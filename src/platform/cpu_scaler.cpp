@@ -10,25 +10,10 @@
 #endif
 
 #include "frame/buffers.h"
+#include "frame/streamed_rows.h"
 #include "math/floor_div.h"
 
 namespace {
-
-#if defined(__SSE2__)
-// A whole picture is more than the caches hold at large sizes, and every line of it is
-// written: it goes past the caches, 16 bytes at a time from the first 16-byte boundary.
-void put(uint32_t* out, __m128i v) {
-    _mm_stream_si128(reinterpret_cast<__m128i*>(out), v);
-}
-
-// Pixels before out's first 16-byte boundary, at most count (all of them where the pixels
-// are not 4-byte aligned, which never reach one).
-int headOf(const uint32_t* out, int count) {
-    const auto misaligned = static_cast<int>(reinterpret_cast<std::uintptr_t>(out) & 15);
-    if (misaligned % 4 != 0) return count;
-    return std::min(count, misaligned == 0 ? 0 : (16 - misaligned) / 4);
-}
-#endif
 
 // A row of count colours: a blended with b by weight / 256.
 void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weight, int count) {
@@ -56,27 +41,6 @@ void blendRow(uint32_t* out, const uint32_t* a, const uint32_t* b, uint32_t weig
     }
 #endif
     for (; x < count; ++x) out[x] = blendColour(a[x], b[x], weight);
-}
-
-// A whole row of the picture, streamed (see put).
-void streamRow(uint32_t* out, const uint32_t* from, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (const int head = headOf(out, count); x < head; ++x) out[x] = from[x];
-    for (; x + 4 <= count; x += 4)
-        put(out + x, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + x)));
-#endif
-    for (; x < count; ++x) out[x] = from[x];
-}
-
-void streamFill(uint32_t* out, uint32_t colour, int count) {
-    int x = 0;
-#if defined(__SSE2__)
-    for (const int head = headOf(out, count); x < head; ++x) out[x] = colour;
-    const __m128i v = _mm_set1_epi32(static_cast<int32_t>(colour));
-    for (; x + 4 <= count; x += 4) put(out + x, v);
-#endif
-    for (; x < count; ++x) out[x] = colour;
 }
 
 // The changes of a picture are written with plain stores: the display server has just read

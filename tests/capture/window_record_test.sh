@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Recordings in the SDL2 window for real, on a private Xvfb display: the peak memory of an
 # .mp4 recording with the real encoder; a stop signal before the first frame in every format;
-# the recording key onto a file that may not grow; a --record file that takes no bytes.
+# the recording key onto a file that may not grow; --record files that take no bytes or fill up.
 #
 #   window_record_test.sh TEXSPIN TEXTURE MEMORY_MB
 #
@@ -93,16 +93,21 @@ xdotool key Escape
 expect_exit "Esc" 0
 [ "$(wc -l <"$work/texspin.err")" -eq 2 ] || fail "not one line at the start and one at the failure"
 
-# A --record file that takes no bytes ends the program before the demo starts: status 2.
-(
-    trap '' XFSZ
-    ulimit -f 0
-    exec "$texspin" --texture "$texture" --record "$work/none.mkv"
-) 2> >(cat >"$work/texspin.err") &
-texspin_pid=$!
-expect_exit "a file that takes no bytes" 2
-wait_until test -s "$work/texspin.err"
-[ "$(wc -l <"$work/texspin.err")" -eq 1 ] || fail "not one line for a file that takes no bytes"
-[ ! -e "$work/none.mkv" ] || fail "none.mkv left behind"
+# A --record file that takes no bytes ends the program before the demo starts (status 2); one
+# that fills up after some frames ends the demo (status 1). Either way one line, and no file.
+for case in "0 2" "300 1"; do
+    set -- $case
+    rm -f "$work/limited.mkv"
+    (
+        trap '' XFSZ
+        ulimit -f "$1"
+        exec "$texspin" --texture "$texture" --record "$work/limited.mkv"
+    ) 2> >(cat >"$work/texspin.err") &
+    texspin_pid=$!
+    expect_exit "a file that may not grow past $1 KB" "$2"
+    wait_until test -s "$work/texspin.err"
+    [ "$(wc -l <"$work/texspin.err")" -eq 1 ] || fail "not one line for a file of at most $1 KB"
+    [ ! -e "$work/limited.mkv" ] || fail "a file of at most $1 KB left behind"
+done
 
 echo "PASS"

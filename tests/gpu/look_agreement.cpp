@@ -3,10 +3,12 @@
 // context: Mesa's llvmpipe under Xvfb) against the processor's. They agree within 2/255 on
 // every channel of every pixel; the sharp look to the byte. One line per case, then PASS.
 //
-//   look_agreement TEXTURE [OUT_DIR]
+//   look_agreement TEXTURE
+//   look_agreement TEXTURE --pictures OUT_DIR
 //
-// With OUT_DIR, the processor's pictures are written there as look-WIDTHxHEIGHT-X,Y,Z.ppm,
-// for the page's test to hold the browsers' pictures to.
+// With --pictures, only the processor's pictures of the table are made, without OpenGL, and
+// written into OUT_DIR as LOOK-WIDTHxHEIGHT-X,Y,Z.ppm, for the page's test to hold the
+// browsers' pictures to.
 //
 // Exit status 0: all agree; 1: not (the first differing pixels on stderr); 2: bad arguments
 // or input; 77 (skipped): no display or no OpenGL context to draw with.
@@ -152,16 +154,36 @@ int compare(const Rgb& a, const Rgb& b, Size size, long& differing) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: look_agreement TEXTURE [OUT_DIR]\n");
+    const bool picturesOnly = argc == 4 && std::string(argv[2]) == "--pictures";
+    if (argc != 2 && !picturesOnly) {
+        std::fprintf(stderr, "usage: look_agreement TEXTURE [--pictures OUT_DIR]\n");
         return 2;
     }
-    const std::string outDir = argc == 3 ? argv[2] : "";
+    const std::string outDir = picturesOnly ? argv[3] : "";
     Palette palette{};
     auto texture = std::make_unique<Texture>();
     if (loadPcxPalette(argv[1], palette) != 1 || loadPcxTexture(argv[1], *texture) != 1) {
         std::fprintf(stderr, "look_agreement: cannot read the texture %s\n", argv[1]);
         return 2;
+    }
+
+    auto frame = std::make_unique<BackBuffer>();
+    if (picturesOnly) {
+        for (const Angles angles : kFrames) {
+            renderSingleFrame(*texture, angles.x, angles.y, angles.z, *frame);
+            for (const Size size : kSizes)
+                for (const Look look : kLooks) {
+                    const std::string name =
+                        outDir + "/" + lookName(look) + "-" + std::to_string(size.width) + "x" +
+                        std::to_string(size.height) + "-" + std::to_string(angles.x) + "," +
+                        std::to_string(angles.y) + "," + std::to_string(angles.z) + ".ppm";
+                    if (!writePpm(name, processorPicture(look, *frame, palette, size), size)) {
+                        std::fprintf(stderr, "look_agreement: cannot write %s\n", name.c_str());
+                        return 2;
+                    }
+                }
+        }
+        return 0;
     }
 
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -185,7 +207,6 @@ int main(int argc, char** argv) {
     std::printf("OpenGL%s: %s\n", gl.es ? " ES" : "", glRendererName().c_str());
 
     bool agree = true;
-    auto frame = std::make_unique<BackBuffer>();
     for (const Angles angles : kFrames) {
         renderSingleFrame(*texture, angles.x, angles.y, angles.z, *frame);
         for (const Size size : kSizes)
@@ -198,16 +219,6 @@ int main(int argc, char** argv) {
                 const int most = compare(cpu, gpuShown, size, differing);
                 std::printf("  largest difference %d/255, %ld pixels differ\n", most, differing);
                 if (most > kTolerance || (look == Look::sharp && most != 0)) agree = false;
-                if (!outDir.empty()) {
-                    const std::string name =
-                        outDir + "/" + lookName(look) + "-" + std::to_string(size.width) + "x" +
-                        std::to_string(size.height) + "-" + std::to_string(angles.x) + "," +
-                        std::to_string(angles.y) + "," + std::to_string(angles.z) + ".ppm";
-                    if (!writePpm(name, cpu, size)) {
-                        std::fprintf(stderr, "look_agreement: cannot write %s\n", name.c_str());
-                        return 2;
-                    }
-                }
             }
     }
     stopGpuScaler(gpu);

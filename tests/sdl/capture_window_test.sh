@@ -28,13 +28,6 @@ start_xvfb
 
 demo_options=(--texture "$texture" --seed "$seed" --fps 20)
 
-# The demo in its window, focused, with a few frames on screen.
-start_focused() {
-    start_demo "$@"
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    sleep 0.3
-}
-
 still_running() {
     kill -0 "$texspin_pid" 2>/dev/null || fail "$1 ended the demo"
 }

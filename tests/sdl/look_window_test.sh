@@ -25,12 +25,6 @@ start_xvfb
 
 demo_options=(--texture "$texture" --seed "$seed" --fps 20)
 
-start_focused() {
-    start_demo "$@"
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    sleep 0.3
-}
-
 # Waits (half a minute at most) until two screenshots in a row are the same and then, when
 # given, until that picture is (same) or is not (differs) the one in FILE; keeps it as NAME.
 #   settled NAME [same|differs FILE]

@@ -96,6 +96,13 @@ start_demo() {
     [ -n "$window" ] || fail "no window named texspin"
 }
 
+# start_demo, then the window focused for the keys to come and a moment for a few frames.
+start_focused() {
+    start_demo "$@"
+    xdotool windowfocus --sync "$window" 2>/dev/null
+    sleep 0.3
+}
+
 # Ends the demo started last and waits for it.
 stop_demo() {
     kill "$texspin_pid" 2>/dev/null

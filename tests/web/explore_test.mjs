@@ -149,7 +149,8 @@ describe(`${driver.name}: explore mode on the page`, () => {
     assert.equal(await statusOf(page), '');
     await page.click('#explore');
     await until(page, () => /[?&]explore(&|$)/.test(location.search) && window.texspin &&
-                            window.texspin.ready(), null, 'the page in explore mode');
+                            window.texspin.ready() && window.fakeClock.pending() > 0, null,
+                'the page in explore mode, its first refresh asked for');
     await runFor(page, 16);
     assert.match((await shownState(page)).text, /^texspin: pass 0,/);
     assert.match(await page.evaluate(() => location.search), /seed=3/);

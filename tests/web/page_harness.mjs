@@ -3,6 +3,7 @@
 // engine-neutral driver (driver.mjs) with the checks common to all of them.
 //
 // Environment: TEXSPIN_PAGE (build-web/texspin.html), TEXSPIN_EXE (the native program),
+// TEXSPIN_LOOK_AGREEMENT (the native window's pictures of each look, tests/gpu),
 // TEXSPIN_SOURCE_DIR (the source tree), TEXSPIN_WORK_DIR (a scratch folder). The engine is
 // the first argument of the test file, or TEXSPIN_ENGINE.
 //
@@ -12,7 +13,7 @@
 //   await closePage(opened);        // fails on any console error or warning of the page
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { join } from 'node:path';
 import { after } from 'node:test';
@@ -24,6 +25,7 @@ import { readIndexedPng } from './png.mjs';
 
 export const pagePath = process.env.TEXSPIN_PAGE;
 export const exe = process.env.TEXSPIN_EXE;
+const lookAgreement = process.env.TEXSPIN_LOOK_AGREEMENT;
 export const sourceDir = process.env.TEXSPIN_SOURCE_DIR;
 export const engine = process.argv[2] || process.env.TEXSPIN_ENGINE || 'chromium';
 export const workDir = process.env.TEXSPIN_WORK_DIR && join(process.env.TEXSPIN_WORK_DIR, engine);
@@ -63,6 +65,49 @@ export function nativeDump(name, textureArgs, cwd, frames) {
   for (let i = 0; i < frames; ++i)
     list.push(readIndexedPng(join(dir, `frame-${String(i).padStart(5, '0')}.png`)).rgba);
   return { frames: list, warning: stderr.trim() };
+}
+
+// The native window's processor pictures of each look for the table of sizes and frames of
+// tests/gpu/look_agreement.cpp: { look, width, height, angles, rgb } each, rgb its pixels' red,
+// green and blue bytes from the top row.
+export function nativeLookPictures() {
+  assert.ok(lookAgreement, 'TEXSPIN_LOOK_AGREEMENT is not set');
+  const dir = join(workDir, 'looks');
+  rmSync(dir, { recursive: true, force: true });
+  mkdirSync(dir, { recursive: true });
+  const run = spawnSync(lookAgreement, [join(assetsDir, 's_brivel.pcx'), '--pictures', dir],
+                        { encoding: 'utf8' });
+  assert.equal(run.status, 0, `look_agreement --pictures: ${run.stderr}`);
+  return readdirSync(dir).sort().map((name) => {
+    const [, look, width, height, angles] = name.match(/^(\w+)-(\d+)x(\d+)-([\d,]+)\.ppm$/);
+    const bytes = readFileSync(join(dir, name));
+    const header = bytes.toString('latin1', 0, 32).match(/^P6\s+(\d+)\s+(\d+)\s+255\s/);
+    assert.ok(header && +header[1] === +width && +header[2] === +height, `${name}: its header`);
+    return { look, width: +width, height: +height, angles, rgb: bytes.subarray(header[0].length) };
+  });
+}
+
+// The page's view as shown (window.texspin.viewPixels), RGBA from the top row, with its size;
+// fetched a few megabytes at a time.
+export async function viewPixels(page) {
+  const [width, height] = await page.evaluate(() => {
+    window.shownPixels = window.texspin.viewPixels();
+    const view = document.getElementById('view');
+    return [view.width, view.height];
+  });
+  const chunk = 3 << 20;
+  const parts = [];
+  for (let at = 0; at < width * height * 4; at += chunk) {
+    parts.push(Buffer.from(await page.evaluate(([from, size]) => {
+      const data = window.shownPixels.subarray(from, from + size);
+      let text = '';
+      for (let i = 0; i < data.length; i += 8192)
+        text += String.fromCharCode.apply(null, data.subarray(i, i + 8192));
+      return btoa(text);
+    }, [at, chunk]), 'base64'));
+  }
+  await page.evaluate(() => { delete window.shownPixels; });
+  return { width, height, rgba: Buffer.concat(parts) };
 }
 
 export function sameFrame(actual, expected, what) {

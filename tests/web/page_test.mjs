@@ -268,6 +268,26 @@ describe(`${driver.name}: the page on screen`, () => {
     });
   }
 
+  test('the look button and Ctrl+F6 switch the look while the demo runs, and are no keystroke',
+       async () => {
+    const opened = await openPage(`${origins.file}?seed=7`, { width: 960, height: 720 });
+    const { page } = opened;
+    await until(page, () => window.texspin.passes() > 3, null, 'passes');
+    const look = () => page.evaluate(() => [window.texspin.look(),
+                                            document.getElementById('look').textContent]);
+    assert.deepEqual(await look(), ['sharp', 'CRT']);
+    await page.click('#look');
+    assert.deepEqual(await look(), ['crt', 'Sharp']);
+    await page.press('Control+F6');
+    await until(page, () => window.texspin.look() === 'sharp', null, 'Ctrl+F6 to give sharp');
+    await page.press('Control+F6');
+    await until(page, () => window.texspin.look() === 'crt', null, 'Ctrl+F6 to give CRT');
+    const before = await passes(page);
+    await until(page, (n) => window.texspin.passes() > n + 3, before, 'passes after the switches');
+    assert.equal(await endedShown(page), false);
+    await closePage(opened);
+  });
+
   test('crisp at fractional factors: whole rows stay whole, block centres exact', async () => {
     // 1280 x 800: the picture is 1066 x 800 from x = 107, four device rows per frame row
     // exactly and 3.33 columns per frame column: rows are scaled by a whole factor and
@@ -339,6 +359,7 @@ describe(`${driver.name}: the page on screen`, () => {
       ['?frame=1,2', "texspin: ?frame needs three whole numbers 0..360 as X,Y,Z, got '1,2'"],
       ['?seed=-1', "texspin: ?seed needs a whole number 0..4294967295, got '-1'"],
       ['?fps=fast', "texspin: ?fps needs a whole number 0..1000, got 'fast'"],
+      ['?look=tv', "texspin: ?look needs sharp or crt, got 'tv'"],
     ];
     for (const [query, line] of cases) {
       const opened = await openPage(`${origins.file}${query}`);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -51,6 +52,17 @@ std::string terminalEnterSequence() {
            "\x1b[?25l"   // cursor hidden
            "\x1b[?7l"    // no autowrap: a full last column does not scroll the screen
            "\x1b[0m\x1b[2J";
+}
+
+bool altScreenMissing(const TerminalAnswers& answers) {
+    return answers.cursorRow == 2 && answers.cursorColumn == 3;
+}
+
+std::string scrollIntoScrollback(int rows) {
+    const int n = std::clamp(rows, 1, 1000);
+    std::string out = "\x1b[" + std::to_string(n) + ";1H";
+    out.append(static_cast<std::size_t>(n), '\n');
+    return out;
 }
 
 std::string terminalLeaveSequence(bool syncOutput, std::string_view extra, bool clearScreen) {

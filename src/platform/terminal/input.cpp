@@ -53,6 +53,14 @@ void finishCsi(TerminalInput& input, std::string_view params, char final) {
     case 'S':
         if (!params.empty() && params[0] == '?') return;
         break;
+    case 'R':
+        // A position report; F1-F4 with modifiers send "1 ; modifier R" (modifier 2 or more).
+        if (parameters(params, p, 3) == 2 && !(p[0] == 1 && p[1] >= 2)) {
+            a.cursorRow = p[0];
+            a.cursorColumn = p[1];
+            return;
+        }
+        break;
     default:
         break;
     }

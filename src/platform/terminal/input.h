@@ -25,6 +25,8 @@ struct TerminalAnswers {
     bool directColour = false;  // DECRQSS reported a 24-bit background back (48:2 or 48;2)
     bool indexedColour = false; // ... or the 256-colour index it chose instead (48;5)
     bool rgbCapability = false; // XTGETTCAP answered RGB as known (DCS 1 + r 524742)
+    int cursorRow = 0;        // the last position report (CSI row ; column R), 1-based
+    int cursorColumn = 0;
     int cellWidth = 0;        // from CSI 6 ; height ; width t, in pixels
     int cellHeight = 0;
 };

@@ -19,10 +19,14 @@ TerminalEnvironment readTerminalEnvironment() {
     TerminalEnvironment environment;
     environment.term = environmentValue("TERM");
     environment.colorTerm = environmentValue("COLORTERM");
-    if (!environmentValue("TMUX").empty() || environmentValue("TERM_PROGRAM") == "tmux" ||
-        startsWith(environment.term, "tmux"))
+    // screen first: where both are set (one inside the other), screen's limits are the safe
+    // ones to keep.
+    if (!environmentValue("STY").empty())
+        environment.multiplexer = Multiplexer::screen;
+    else if (!environmentValue("TMUX").empty() || environmentValue("TERM_PROGRAM") == "tmux" ||
+             startsWith(environment.term, "tmux"))
         environment.multiplexer = Multiplexer::tmux;
-    else if (!environmentValue("STY").empty() || startsWith(environment.term, "screen"))
+    else if (startsWith(environment.term, "screen"))
         environment.multiplexer = Multiplexer::screen;
     return environment;
 }

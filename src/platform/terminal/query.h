@@ -10,8 +10,8 @@
 // The program between us and the terminal, if any.
 enum class Multiplexer {
     none,
-    tmux,   // TMUX, TERM_PROGRAM=tmux or TERM=tmux*
-    screen, // GNU screen: STY or TERM=screen* (tmux's own TERM=screen* aside)
+    tmux,   // TMUX, TERM_PROGRAM=tmux or TERM=tmux* (and no STY)
+    screen, // GNU screen: STY, or TERM=screen* outside tmux
 };
 
 // What the environment says of the terminal. It is not the whole truth: COLORTERM is not

@@ -78,21 +78,39 @@ void TerminalPlatform::enter() {
     if (fps > 0) startSelfPacing(pacing, fps);
 }
 
-// Raw mode and the demo's screen; the restore is armed before anything is changed.
+// Raw mode and the demo's screen; the restore is armed before anything is changed. Inside
+// GNU screen the alternate screen is first tried out (ask() then takes the screen over).
 void TerminalPlatform::takeOver() {
     armTerminalRestore(tty.fd, tty.saved, tty.savedFlags, leaveSequence(true));
     if (!setRawMode(tty)) {
         error = rawModeFailure();
         return;
     }
-    queueOutput(tty, terminalEnterSequence());
+    if (probeAltScreen()) {
+        queueOutput(tty, "\x1b[?1049h");
+    } else {
+        enterScreen();
+    }
     repaint = true;
+}
+
+bool TerminalPlatform::probeAltScreen() const {
+    return environment.multiplexer == Multiplexer::screen && !altScreenKnown;
+}
+
+// Without an alternate screen what the shell showed is first scrolled up into the
+// terminal's scrollback, so that the picture does not wipe it out.
+void TerminalPlatform::enterScreen() {
+    if (noAltScreen) queueOutput(tty, scrollIntoScrollback(geometry.rows));
+    queueOutput(tty, terminalEnterSequence());
 }
 
 // The questions, and the mode from their answers. A terminal that does not answer within the
 // limit is taken to answer nothing; what it says later is still read as answers.
 void TerminalPlatform::ask() {
     geometry = readTtyGeometry(tty);
+    const bool probe = probeAltScreen();
+    if (probe) queueOutput(tty, kAltScreenProbe);
     queueOutput(tty, terminalQueries(askStringQueries(environment), geometry.cellWidth == 0));
     asking = true;
     pump(nowMs() + kQueryLimitMs, false);
@@ -105,14 +123,19 @@ void TerminalPlatform::ask() {
         geometry.cellHeight = got.cellHeight;
     }
     mode = settings.mode ? *settings.mode : chooseTerminalMode(environment, got);
+    if (probe) {
+        altScreenKnown = true;
+        noAltScreen = altScreenMissing(got);
+        enterScreen();
+    }
     armTerminalRestore(tty.fd, tty.saved, tty.savedFlags, leaveSequence(true));
 }
 
-// What leaving this terminal sends: kitty's images deleted where they may be up; the Linux
-// console, which has no alternate screen, cleared.
+// What leaving this terminal sends: kitty's images deleted where they may be up; a terminal
+// without an alternate screen (the Linux console, GNU screen with altscreen off) cleared.
 std::string TerminalPlatform::leaveSequence(bool sync) const {
     return terminalLeaveSequence(sync, mode == TerminalMode::kitty ? kittyDeleteSequence() : "",
-                                 environment.term == "linux");
+                                 environment.term == "linux" || noAltScreen);
 }
 
 void TerminalPlatform::leave(bool waitForAnswers) {

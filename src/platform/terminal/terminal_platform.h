@@ -56,6 +56,8 @@ struct TerminalPlatform final : Platform {
     bool asking = false;      // the questions are out; their last answer ends the wait
     bool answers = false;     // the terminal answered the attributes query: it answers reports
     bool syncOutput = false;  // it has synchronized output (mode 2026)
+    bool altScreenKnown = false; // GNU screen: whether it has an alternate screen was tried
+    bool noAltScreen = false;    // it has none (screen's altscreen off)
     bool repaint = true;      // the next frame clears the screen and is laid out anew
     int reportsAsked = 0;     // status reports asked for so far
     int64_t flightSentMs = 0; // when the last frame was all written
@@ -71,6 +73,8 @@ struct TerminalPlatform final : Platform {
     void leave(bool waitForAnswers);
     std::string leaveSequence(bool sync) const;
     void takeOver();
+    bool probeAltScreen() const;
+    void enterScreen();
     void ask();
     void suspend();
     void handleSignals();

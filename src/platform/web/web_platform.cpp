@@ -26,6 +26,9 @@ EM_JS(void, jsShowStatus, (const char* text), {
 EM_JS(void, jsShowEnded, (int ended), {
     Module.texspinPage.showEnded(ended !== 0);
 });
+EM_JS(void, jsToggleLook, (), {
+    Module.texspinPage.toggleLook();
+});
 EM_JS(void, jsSaveScreenshot, (int number), {
     var shown = document.createElement('canvas');
     shown.width = 1600;
@@ -175,6 +178,7 @@ EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
 WebPlatform::WebPlatform() {
     colours.fill(kOpaqueBlack);
     pixels.fill(kOpaqueBlack);
+    shownColours.fill(kOpaqueBlack);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKeyDown);
     emscripten_set_touchstart_callback("#stage", this, EM_TRUE, onTouchStart);
     emscripten_set_touchmove_callback("#stage", this, EM_TRUE, onTouchMove);
@@ -204,6 +208,8 @@ void WebPlatform::enterMode(uint8_t mode) {
     // A mode set clears the screen: the picture is black in the graphics mode until the first
     // frame, and in the text mode (an empty text screen).
     pixels.fill(kOpaqueBlack);
+    shown.fill(0);
+    shownColours.fill(kOpaqueBlack);
     framePending = false;
     jsShowFrame(pixels.data());
     if (mode != kModeGraphics) takingKeys = false;
@@ -237,6 +243,8 @@ void WebPlatform::showLatestFrame() {
     if (!framePending) return;
     framePending = false;
     for (std::size_t i = 0; i < latest.size(); ++i) pixels[i] = colours[latest[i]];
+    shown = latest;
+    shownColours = colours;
     jsShowFrame(pixels.data());
 }
 
@@ -284,8 +292,7 @@ void WebPlatform::dragTo(double x, double y) {
 // and down.
 extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* texspin_picture_box(int width, int height) {
     static int32_t box[6];
-    const PictureLayout layout =
-        layoutPicture(Scaler::sharp, kMonitorPictureHeight, width, height);
+    const PictureLayout layout = layoutPicture(Scaler::sharp, kMonitorPictureHeight, width, height);
     box[0] = layout.x;
     box[1] = layout.y;
     box[2] = layout.width;
@@ -337,6 +344,10 @@ void pageShowEnded(bool ended) {
 
 void pageSaveScreenshot(int number) {
     jsSaveScreenshot(number);
+}
+
+void pageToggleLook() {
+    jsToggleLook();
 }
 
 std::string pageParameter(const char* name, bool& present) {

@@ -49,6 +49,9 @@ struct WebPlatform final : Platform {
 
     std::array<uint32_t, 256> colours{}; // RGBA, as the canvas holds it
     BackBuffer latest{};                 // the last presented frame
+    // What the canvas shows: a frame and its colours (black after a mode set).
+    BackBuffer shown{};
+    std::array<uint32_t, 256> shownColours{};
     std::array<uint32_t, std::size_t{kScreenWidth} * kScreenHeight> pixels{}; // in colour
     bool framePending = false;
     bool takingKeys = false;
@@ -69,4 +72,6 @@ void pageShowEnded(bool ended);                // the demo has ended: offer to r
 // The frame on the canvas offered as the download texspinNNNN.png (number NNNN), 1600 x 1200
 // with every pixel repeated 5 across and 6 down, as the native screenshot.
 void pageSaveScreenshot(int number);
+// The look key: the page's other look, as its button gives.
+void pageToggleLook();
 std::string pageParameter(const char* name, bool& present); // a parameter of the page's URL
