@@ -5,11 +5,12 @@ stepping loops compiled the same way.
 
     dos_bench.py BENCH.EXE TEXTURE
 
-Each rate is frames counted over wall time: the batch file marks the time before and after each
-run with a file, and a run of one pass, timed the same way, takes out the start-up. DOSBox's
-normal core charges about one cycle an instruction and models no VGA bus, so these compare code
-with code, not with a real 486. A loaded machine gives DOSBox fewer cycles than asked for and
-lower rates.
+Each rate is frames counted over time, in two clocks: the emulated machine's (BIOS timer ticks,
+which DOSBox advances by the cycles it has run, so the figure holds on a loaded machine too) and
+the wall's (the batch file marks the time before and after each run with a file, and a run of
+one pass, timed the same way, takes out the start-up; a loaded machine gives DOSBox fewer
+cycles a second than asked for and lower rates). DOSBox's normal core charges about one cycle
+an instruction and models no VGA bus, so these compare code with code, not with a real 486.
 """
 import os
 import shutil
@@ -18,6 +19,7 @@ import sys
 import tempfile
 
 CYCLES = [(3000, "a 386"), (26800, "a 486DX2/66"), (60000, "a Pentium")]
+TICKS_PER_SECOND = 1193182 / 65536  # the PIT's 18.2 Hz
 
 
 def run(bench, texture, cycles, passes):
@@ -31,7 +33,7 @@ def run(bench, texture, cycles, passes):
         runs = [(path, n) for path in ("fast", "stepping") for n in (1, passes)]
         lines = ["@echo off", "echo > T0.TXT"]
         for k, (path, n) in enumerate(runs):
-            lines += [f"BENCH.EXE {path} {n}", f"echo > T{k + 1}.TXT"]
+            lines += [f"BENCH.EXE {path} {n} > R{k}.TXT", f"echo > T{k + 1}.TXT"]
         with open(os.path.join(drive, "RUN.BAT"), "w", newline="\r\n") as f:
             f.write("\n".join(lines) + "\n")
         home = os.path.join(work, "home")
@@ -63,8 +65,15 @@ exit
                        stdin=subprocess.DEVNULL, timeout=900)
         marks = [os.stat(os.path.join(drive, f"T{k}.TXT")).st_mtime for k in range(len(runs) + 1)]
         seconds = {run: marks[k + 1] - marks[k] for k, run in enumerate(runs)}
-        return {path: (passes - 1) / (seconds[(path, passes)] - seconds[(path, 1)])
+        ticks = {}
+        for k, run in enumerate(runs):
+            with open(os.path.join(drive, f"R{k}.TXT")) as f:
+                ticks[run] = int(f.read().split()[1])
+        wall = {path: (passes - 1) / (seconds[(path, passes)] - seconds[(path, 1)])
                 for path in ("fast", "stepping")}
+        emulated = {path: passes / (ticks[(path, passes)] / TICKS_PER_SECOND)
+                    for path in ("fast", "stepping")}
+        return emulated, wall
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
@@ -73,13 +82,15 @@ def main():
     bench, texture = sys.argv[1:]
     if not shutil.which("dosbox"):
         sys.exit("make bench-dos needs DOSBox (scripts/install-deps.sh dos)")
-    print("TEXSPIN.EXE in DOSBox, core=normal, seed 7: frames per second (wall time)")
-    print(f"  {'cycles':>6}  {'class':<12} {'fast paths':>11} {'stepping loops':>15} {'ratio':>7}")
+    print("TEXSPIN.EXE in DOSBox, core=normal, seed 7: frames per second, emulated time "
+          "(wall time)")
+    print(f"  {'cycles':>6}  {'class':<12} {'fast paths':>16} {'stepping loops':>16} {'ratio':>6}")
     for cycles, label in CYCLES:
-        passes = max(20, cycles // 100)  # about six seconds a run at the rates measured
-        rates = run(bench, texture, cycles, passes)
-        print(f"  {cycles:>6}  {label:<12} {rates['fast']:>11.1f} {rates['stepping']:>15.1f} "
-              f"{rates['fast'] / rates['stepping']:>6.2f}x", flush=True)
+        passes = max(20, cycles // 100)  # a few seconds a run
+        emulated, wall = run(bench, texture, cycles, passes)
+        cell = lambda path: f"{emulated[path]:.1f} ({wall[path]:.1f})"
+        print(f"  {cycles:>6}  {label:<12} {cell('fast'):>16} {cell('stepping'):>16} "
+              f"{emulated['fast'] / emulated['stepping']:>5.2f}x", flush=True)
 
 
 if __name__ == "__main__":

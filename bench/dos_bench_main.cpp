@@ -1,11 +1,14 @@
 // BENCH.EXE PATH N: TEXSPIN.EXE's frame loop on the VGA for N passes of seed 7, drawn by the fast
 // paths (PATH fast) or by the plain stepping loops alone (PATH stepping), then back to text
-// mode. bench/dos_bench.py times it in DOSBox.
+// mode, and the BIOS's timer ticks (18.2 a second) the passes took, on standard output.
+// bench/dos_bench.py times it in DOSBox.
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "app/whole_number.h"
+#include "dos/console.h"
+#include "dos/real_mode.h"
 #include "driver/frame_loop.h"
 #include "platform/dos/dos_platform.h"
 
@@ -52,7 +55,12 @@ extern "C" int dosMain(char* commandTail) {
     FrameLoopConfig config;
     config.seed = 7;
     startFrameLoop(platform, state, config);
+    const volatile uint32_t* ticks = atLinear<volatile uint32_t>(0x46C); // 0040:006C
+    const uint32_t start = *ticks;
     while (runFramePass(platform, state, path)) {
     }
+    TextLine line;
+    line.add("ticks ").addDecimal(*ticks - start).add("\n");
+    writeOut(line);
     return 0;
 }

@@ -136,8 +136,10 @@ exit
         return found[0] if found else None
 
     def key(self, name):
+        # xdotool's status says nothing here: it fails on Xvfb's answer about the input focus
+        # even where the key went through. What the key does is waited for instead.
         subprocess.run(["xdotool", "key", "--window", self.window, name], env=self.env,
-                       stderr=subprocess.DEVNULL, check=True)
+                       stderr=subprocess.DEVNULL)
 
     def capture(self):
         """The next Ctrl+F5 capture, once DOSBox has written it whole. The key goes again while
