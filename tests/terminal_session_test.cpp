@@ -177,6 +177,66 @@ TEST(TerminalInput, APartialAnswerBrokenOffSwallowsNoKeys) {
     }
 }
 
+// Explore mode's keys and the mouse as events, the capture keys apart; none of them is an
+// answer, and only the capture keys and mouse reports leave the demo running.
+TEST(TerminalInput, KeysAndTheMouseBecomeEvents) {
+    using Kind = InputEvent::Kind;
+    struct Event {
+        Kind kind;
+        InputKey key;
+        int dx, dy;
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<Event> events;
+        std::vector<InputKey> capture;
+        bool keystroke;
+    } cases[] = {
+        {"explore's keys",
+         " []0mOrq\x1b[C\x1b[D",
+         {{Kind::key, InputKey::pause, 0, 0},    {Kind::key, InputKey::slower, 0, 0},
+          {Kind::key, InputKey::faster, 0, 0},   {Kind::key, InputKey::normal, 0, 0},
+          {Kind::key, InputKey::mapping, 0, 0},  {Kind::key, InputKey::outline, 0, 0},
+          {Kind::key, InputKey::restart, 0, 0},  {Kind::key, InputKey::end, 0, 0},
+          {Kind::key, InputKey::forward, 0, 0},  {Kind::key, InputKey::back, 0, 0}},
+         {},
+         true},
+        {"Ctrl+C quits, x is no explore key", "x\x03", {{Kind::key, InputKey::none, 0, 0},
+                                                       {Kind::quit, InputKey::none, 0, 0}},
+         {}, true},
+        {"a drag: down, two moves, up",
+         "\x1b[<0;10;5M\x1b[<32;13;5M\x1b[<32;13;3M\x1b[<0;13;3m",
+         {{Kind::pointerDown, InputKey::none, 0, 0},
+          {Kind::drag, InputKey::none, 3, 0},
+          {Kind::drag, InputKey::none, 0, -2},
+          {Kind::pointerUp, InputKey::none, 0, 0}},
+         {},
+         false},
+        {"the wheel", "\x1b[<64;1;1M\x1b[<65;1;1M",
+         {{Kind::wheel, InputKey::none, 0, 1}, {Kind::wheel, InputKey::none, 0, -1}}, {}, false},
+        {"a move without a button down is nothing", "\x1b[<35;4;4M", {}, {}, false},
+        {"Ctrl+F5 and Ctrl+F7", "\x1b[15;5~\x1b[18;5~", {},
+         {InputKey::screenshot, InputKey::recording}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalInput input;
+        feedTerminalInput(input, reinterpret_cast<const uint8_t*>(c.bytes.data()), c.bytes.size(),
+                          0);
+        ASSERT_EQ(input.events.size(), c.events.size());
+        for (std::size_t k = 0; k < c.events.size(); ++k) {
+            EXPECT_EQ(input.events[k].kind, c.events[k].kind) << k;
+            EXPECT_EQ(input.events[k].key, c.events[k].key) << k;
+            EXPECT_EQ(input.events[k].dx, c.events[k].dx) << k;
+            EXPECT_EQ(input.events[k].dy, c.events[k].dy) << k;
+        }
+        EXPECT_EQ(std::vector<InputKey>(input.captureKeys.begin(), input.captureKeys.end()),
+                  c.capture);
+        EXPECT_EQ(input.keystroke, c.keystroke);
+    }
+}
+
 TEST(TerminalMode, ChosenFromTheEnvironmentAndTheAnswers) {
     TerminalAnswers none;
     TerminalAnswers sixel;

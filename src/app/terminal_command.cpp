@@ -45,10 +45,6 @@ int runTerminal(const Options& options) {
 }
 
 int runInTerminal(const Options& options, RecordingPtr record) {
-    if (options.explore) {
-        std::cerr << "texspin: --explore does not run in the terminal yet; run it in a window\n";
-        return 2;
-    }
     TerminalSettings settings;
     settings.mode = options.terminalMode;
     if (const std::string refusal = imageModeRefusal(settings.mode); !refusal.empty()) {
@@ -56,6 +52,7 @@ int runInTerminal(const Options& options, RecordingPtr record) {
         return 2;
     }
     settings.fps = options.fps;
+    settings.explore = options.explore;
     int status = 0;
     bool hungUp = false; // the terminal itself is gone, not only sent SIGHUP
     // What the loop and the capture keys have to say (a texture warning, a screenshot saved)
@@ -67,7 +64,9 @@ int runInTerminal(const Options& options, RecordingPtr record) {
         keys.err = &told; // what the capture keys say, too
         CapturePlatform capture(platform, std::move(keys));
         capture.record = std::move(record);
-        status = runDemoLoop(capture, options, told);
+        status = options.explore ? runExploreDemo(capture, options,
+                                                  options.fps.value_or(kDefaultFps), told)
+                                 : runDemoLoop(capture, options, told);
         platform.setVideoMode(kModeText); // when the loop ended before the terminal was left
         if (capture.hotkey) toggleHotkeyRecording(capture);
         std::cerr << told.str();

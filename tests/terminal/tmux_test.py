@@ -132,8 +132,10 @@ try:
     wait_for("the shell", lambda: "PROMPT$" in pane_text())
     run_shell_command(f"stty -a > {workdir}/stty-before.txt")
 
-    # 24-bit colour: the picture, a resize, a suspension and a key.
-    start_demo("truecolor")
+    # 24-bit colour: the picture, a resize, a suspension, the capture keys and a key.
+    captures = os.path.join(workdir, "capture")
+    shutil.rmtree(captures, ignore_errors=True)
+    start_demo("truecolor", f"--capture-dir {captures}")
     check_cells("truecolor", 100, 30, "start")
     tmux("resize-window", "-t", "t", "-x", "60", "-y", "20")
     check_cells("truecolor", 60, 20, "resized")
@@ -153,8 +155,20 @@ try:
     type_line("fg")
     wait_for("the demo again after fg", lambda: terminal_state() == "1 0 0")
     check_cells("truecolor", 100, 30, "after fg")
+    # The capture keys: Ctrl+F5 saves the frame, Ctrl+F7 starts and stops a recording, into
+    # the capture folder, and neither ends the demo.
+    tmux("send-keys", "-t", "t", "C-F5")
+    wait_for("the screenshot", lambda: os.path.isdir(captures) and any(n.endswith(".png") for n in os.listdir(captures)))
+    tmux("send-keys", "-t", "t", "C-F7")
+    wait_for("the recording", lambda: any(n.endswith(".mkv") for n in os.listdir(captures)))
+    tmux("send-keys", "-t", "t", "C-F7")
+    check(terminal_state() == "1 0 0", "a capture key ended the demo")
     tmux("send-keys", "-t", "t", "q")
     check_ended("a key", 0)
+    recordings = [n for n in os.listdir(captures) if n.endswith(".mkv")]
+    check(len(recordings) == 1 and subprocess.run(
+        ["ffprobe", "-v", "error", os.path.join(captures, recordings[0])]).returncode == 0,
+        f"the recording of Ctrl+F7 does not play: {recordings}")
 
     # 256 colours, ended by Ctrl+C (a keystroke in raw mode).
     start_demo("256")
@@ -169,6 +183,47 @@ try:
     check(terminal_state() == "1 0 0", "16: the demo ended without a key")
     tmux("send-keys", "-t", "t", "Up")
     check_ended("an arrow key", 0)
+
+    # Explore mode: its keys, a drag and the wheel through SGR mouse reports, the status in
+    # the pane's title; mouse reporting and the title back as they were after q, Esc, Ctrl+C.
+    title = display("#{pane_title}")
+
+    def status():
+        return display("#{pane_title}")
+
+    def sgr(button, column, row, final="M"):
+        return f"\x1b[<{button};{column};{row}{final}".encode().hex(" ").split()
+
+    for how, key in (("q", "q"), ("Esc", "Escape"), ("Ctrl+C", "C-c")):
+        type_line(f"{texspin} --explore --terminal=truecolor --seed {SEED} --texture {texture}")
+        wait_for("explore's status", lambda: status().startswith("texspin: pass"))
+        check(display("#{mouse_any_flag} #{mouse_sgr_flag}") == "1 1",
+              f"explore: mouse reporting is {display('#{mouse_any_flag} #{mouse_sgr_flag}')}")
+        if how == "q":
+            tmux("send-keys", "-t", "t", "Space")
+            wait_for("paused", lambda: ", paused," in status())
+            before = status()
+            tmux("send-keys", "-t", "t", "-H", *sgr(0, 50, 15), *sgr(32, 60, 15),
+                 *sgr(0, 60, 15, "m"))
+            wait_for("the drag to turn the square", lambda: status() != before)
+            angles = status().split("angles ")[1].split(",")[0].split()
+            tmux("send-keys", "-t", "t", "-H", *sgr(64, 60, 15))
+            wait_for("the wheel to turn the square", lambda: status().split("angles ")[1]
+                     .split(",")[0].split()[2] != angles[2])
+            tmux("send-keys", "-t", "t", "o")
+            wait_for("the outline", lambda: ", outline," in status())
+            passed = int(status().split("pass ")[1].split(",")[0])
+            tmux("send-keys", "-t", "t", "Right")
+            wait_for("a pass forward", lambda: f"pass {passed + 1}," in status())
+        tmux("send-keys", "-t", "t", key)
+        wait_for(f"the prompt after {how} in explore mode",
+                 lambda: terminal_state() == "0 1 1" and
+                 pane_text().rstrip().endswith("PROMPT$"))
+        check(display("#{mouse_any_flag} #{mouse_sgr_flag} #{mouse_button_flag}") == "0 0 0",
+              f"explore, {how}: mouse reporting left on")
+        check(status() == title, f"explore, {how}: the title is {status()!r}")
+        type_line("clear")
+        wait_for("the cleared pane", lambda: pane_text().strip() == "PROMPT$")
 
     # An image mode asked for inside tmux: one line why not and what to do, status 2, and no
     # graphics command taken as the pane's title.

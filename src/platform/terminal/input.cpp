@@ -24,11 +24,103 @@ int parameters(std::string_view text, int* out, int max) {
     return count;
 }
 
+void pushEvent(TerminalInput& input, const InputEvent& event) {
+    if (input.events.size() >= kMaxEvents) input.events.pop_front();
+    input.events.push_back(event);
+}
+
+void pushKey(TerminalInput& input, InputKey key) {
+    InputEvent event;
+    event.key = key;
+    pushEvent(input, event);
+}
+
+// Explore mode's key for a byte typed on its own.
+InputKey keyOfByte(uint8_t byte) {
+    switch (byte) {
+    case ' ':
+        return InputKey::pause;
+    case '[':
+        return InputKey::slower;
+    case ']':
+        return InputKey::faster;
+    case '0':
+        return InputKey::normal;
+    case 'm':
+    case 'M':
+        return InputKey::mapping;
+    case 'o':
+    case 'O':
+        return InputKey::outline;
+    case 'r':
+    case 'R':
+        return InputKey::restart;
+    case 'q':
+    case 'Q':
+        return InputKey::end;
+    default:
+        return InputKey::none;
+    }
+}
+
+// "<button;column;row" with M (pressed or moved) or m (released): buttons 0-2, +32 for a
+// move, 64 and 65 the wheel turned up and down.
+void finishMouse(TerminalInput& input, std::string_view params, bool released) {
+    int p[3];
+    if (parameters(params, p, 3) != 3) return;
+    const int button = p[0];
+    InputEvent event;
+    if (button >= 64) {
+        if (released) return;
+        event.kind = InputEvent::Kind::wheel;
+        event.dy = (button & 1) ? -1 : 1;
+    } else if (released) {
+        if (!input.mouseDown) return;
+        input.mouseDown = false;
+        event.kind = InputEvent::Kind::pointerUp;
+    } else if (button & 32) {
+        if (!input.mouseDown) return;
+        event.kind = InputEvent::Kind::drag;
+        event.dx = p[1] - input.mouseColumn;
+        event.dy = p[2] - input.mouseRow;
+        if (event.dx == 0 && event.dy == 0) return;
+    } else {
+        input.mouseDown = true;
+        event.kind = InputEvent::Kind::pointerDown;
+    }
+    input.mouseColumn = p[1];
+    input.mouseRow = p[2];
+    pushEvent(input, event);
+}
+
 // A finished control sequence: params holds what came between "[" and the final byte.
 void finishCsi(TerminalInput& input, std::string_view params, char final) {
     TerminalAnswers& a = input.answers;
     int p[32];
+    if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm')) {
+        finishMouse(input, params.substr(1), final == 'm');
+        return;
+    }
     switch (final) {
+    case '~':
+        // Ctrl+F5 and Ctrl+F7, as xterm and its followers send them: the capture keys.
+        if (params == "15;5") {
+            input.captureKeys.push_back(InputKey::screenshot);
+            if (input.captureKeys.size() > kMaxEvents) input.captureKeys.pop_front();
+            return;
+        }
+        if (params == "18;5") {
+            input.captureKeys.push_back(InputKey::recording);
+            if (input.captureKeys.size() > kMaxEvents) input.captureKeys.pop_front();
+            return;
+        }
+        break;
+    case 'C':
+        pushKey(input, InputKey::forward);
+        break;
+    case 'D':
+        pushKey(input, InputKey::back);
+        break;
     case 'n':
         if (params == "0") ++a.statusReports;
         return;
@@ -64,6 +156,7 @@ void finishCsi(TerminalInput& input, std::string_view params, char final) {
     default:
         break;
     }
+    if (final != 'C' && final != 'D') pushKey(input, InputKey::none);
     input.keystroke = true; // arrows, function keys, and anything else not asked for
 }
 
@@ -107,7 +200,13 @@ void feedByte(TerminalInput& input, uint8_t byte, int64_t nowMs) {
             startEscape(input, nowMs);
         } else if (byte == 0x1a) {
             input.suspend = true;
+        } else if (byte == 0x03) { // Ctrl+C ends explore mode as it ends the demo
+            InputEvent quit;
+            quit.kind = InputEvent::Kind::quit;
+            pushEvent(input, quit);
+            input.keystroke = true;
         } else {
+            pushKey(input, keyOfByte(byte));
             input.keystroke = true;
         }
         return;
@@ -118,9 +217,11 @@ void feedByte(TerminalInput& input, uint8_t byte, int64_t nowMs) {
             input.state = State::string;
             append(input, byte);
         } else if (byte == 0x1b) {
+            pushKey(input, InputKey::end);
             input.keystroke = true; // Escape, then something else beginning
             startEscape(input, nowMs);
         } else {
+            pushKey(input, InputKey::none);
             input.keystroke = true; // Alt+key, or the keypad and function keys' ESC O ...
             input.state = State::ground;
         }
@@ -178,6 +279,7 @@ void settleTerminalInput(TerminalInput& input, int64_t nowMs) {
     using State = TerminalInput::State;
     const int64_t waited = nowMs - input.lastByteMs;
     if (input.state == State::escape && waited >= kLoneEscapeMs) {
+        pushKey(input, InputKey::end);
         input.keystroke = true;
         input.state = State::ground;
     } else if (input.state != State::ground && input.state != State::escape &&

@@ -2,7 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
+
+#include "platform/platform.h"
 
 // What the terminal sends us, split into the answers to our questions and keystrokes. The
 // answers come in the same stream as the keys, sometimes split across reads, sometimes late:
@@ -12,7 +15,8 @@
 // sizes), y (mode reports) or S after '?' (graphics attributes), and the strings APC, DCS, OSC,
 // PM and SOS (the kitty graphics protocol answers with APC _G ... ESC \, XTGETTCAP and DECRQSS
 // with DCS). Every other byte or
-// sequence is a keystroke: a letter, Ctrl+C (0x03), Escape, an arrow or function key. Ctrl+Z
+// sequence is a keystroke: a letter, Ctrl+C (0x03), Escape, an arrow or function key, except
+// the capture keys and mouse reports. Ctrl+Z
 // (0x1a) asks for a suspension instead. A control character that no string holds (Ctrl+C
 // among them) ends a string under way and counts as itself.
 struct TerminalAnswers {
@@ -31,9 +35,17 @@ struct TerminalAnswers {
     int cellHeight = 0;
 };
 
+// What the person did, beyond "a key": explore mode's keys, the mouse (SGR reports, mode
+// 1006) and the capture keys (Ctrl+F5, Ctrl+F7). Mouse events carry cells: a drag's dx, dy
+// are the cells moved, which the platform turns into frame pixels.
 struct TerminalInput {
     enum class State { ground, escape, csi, string, stringEscape };
     State state = State::ground;
+    std::deque<InputEvent> events;     // the oldest first; at most kMaxEvents kept
+    std::deque<InputKey> captureKeys;  // screenshot or recording; never a keystroke
+    int mouseColumn = 0;               // where the pointer was last reported (1-based cells)
+    int mouseRow = 0;
+    bool mouseDown = false;
     std::string sequence;  // the sequence being read, without its ESC (at most a few hundred bytes)
     int64_t startedMs = 0; // when it began
     int64_t lastByteMs = 0; // when its last byte came
@@ -41,6 +53,8 @@ struct TerminalInput {
     bool suspend = false; // Ctrl+Z arrived; cleared by whoever suspends
     TerminalAnswers answers;
 };
+
+inline constexpr std::size_t kMaxEvents = 256;
 
 // An Escape with nothing after it for this long is the Escape key (or Alt with a key).
 inline constexpr int64_t kLoneEscapeMs = 200;

@@ -27,6 +27,10 @@ int64_t msOf(PaceClock::time_point t) {
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kStatusReport = "\x1b[5n";
+// Explore mode: mouse buttons and moves while down reported (1000, 1002) as SGR reports
+// (1006), and the title saved on the terminal's stack (22) to be put back (23) on leaving.
+constexpr std::string_view kExploreEnter = "\x1b[22;0t\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kExploreLeave = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[23;0t";
 // One centred line in place of the picture, in words that fit the terminal's width.
 std::string tooSmallLine(const TerminalGeometry& geometry) {
     const int width = std::max(geometry.columns, 1);
@@ -103,6 +107,7 @@ bool TerminalPlatform::probeAltScreen() const {
 void TerminalPlatform::enterScreen() {
     if (noAltScreen) queueOutput(tty, scrollIntoScrollback(geometry.rows));
     queueOutput(tty, terminalEnterSequence());
+    if (settings.explore) queueOutput(tty, kExploreEnter);
 }
 
 // The questions, and the mode from their answers. A terminal that does not answer within the
@@ -134,8 +139,9 @@ void TerminalPlatform::ask() {
 // What leaving this terminal sends: kitty's images deleted where they may be up; a terminal
 // without an alternate screen (the Linux console, GNU screen with altscreen off) cleared.
 std::string TerminalPlatform::leaveSequence(bool sync) const {
-    return terminalLeaveSequence(sync, mode == TerminalMode::kitty ? kittyDeleteSequence() : "",
-                                 environment.term == "linux" || noAltScreen);
+    std::string extra = mode == TerminalMode::kitty ? kittyDeleteSequence() : "";
+    if (settings.explore) extra += kExploreLeave;
+    return terminalLeaveSequence(sync, extra, environment.term == "linux" || noAltScreen);
 }
 
 void TerminalPlatform::leave(bool waitForAnswers) {
@@ -215,8 +221,8 @@ void TerminalPlatform::handleSignals() {
 }
 
 bool TerminalPlatform::stop() const {
-    return input.keystroke || tty.gone || !error.empty() || terminalHangupSignal() != 0 ||
-           stopSignalReceived() != 0;
+    return (input.keystroke && !settings.explore) || tty.gone || !error.empty() ||
+           terminalHangupSignal() != 0 || stopSignalReceived() != 0;
 }
 
 bool TerminalPlatform::ready(int64_t now) const {
@@ -301,4 +307,47 @@ bool TerminalPlatform::keyWaiting() {
         handleSignals();
     }
     return stop() && error.empty(); // a failure is no keystroke: failure() tells it
+}
+
+bool TerminalPlatform::nextInput(InputEvent& event) {
+    if (entered) {
+        pump(nowMs(), false);
+        handleSignals();
+    }
+    if (stop() && !quitReported) {
+        quitReported = true;
+        event = InputEvent{};
+        event.kind = InputEvent::Kind::quit;
+        return true;
+    }
+    if (input.events.empty()) return false;
+    event = input.events.front();
+    input.events.pop_front();
+    if (event.kind == InputEvent::Kind::drag) {
+        // Cells moved to frame pixels: the picture's cells cover the 320 x 200 frame.
+        const TerminalLayout& l = encoder.layout;
+        const int columns = l.columns > 0 ? l.columns : std::max(geometry.columns, 1);
+        const int rows = l.rows > 0 ? l.rows : std::max(geometry.rows, 1);
+        event.dx = event.dx * kScreenWidth * kDragUnitsPerPixel / columns;
+        event.dy = event.dy * kScreenHeight * kDragUnitsPerPixel / rows;
+    }
+    return true;
+}
+
+bool TerminalPlatform::nextCaptureKey(InputKey& key) {
+    if (input.captureKeys.empty()) return false;
+    key = input.captureKeys.front();
+    input.captureKeys.pop_front();
+    return true;
+}
+
+// The status in the terminal's title (OSC 2), its control characters left out; the Linux
+// console has no title.
+void TerminalPlatform::setStatus(const std::string& text) {
+    if (!entered || tty.gone || environment.term == "linux") return;
+    std::string title = "\x1b]2;";
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) title += c;
+    title += "\x1b\\";
+    queueOutput(tty, title);
 }

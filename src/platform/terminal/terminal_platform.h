@@ -15,6 +15,7 @@
 struct TerminalSettings {
     std::optional<TerminalMode> mode; // none: the best the terminal has
     std::optional<int> fps;           // passes per second; 0 runs unpaced; none: kDefaultFps
+    bool explore = false; // explore mode: keys and the mouse as its input, the status as title
 };
 
 // How long the questions at the start may take in all, and how long a frame's status report
@@ -41,6 +42,9 @@ struct TerminalPlatform final : Platform {
     void presentFrame(const BackBuffer& frame) override;
     bool keyWaiting() override;
     uint16_t clockMilliseconds() override;
+    bool nextInput(InputEvent& event) override;
+    bool nextCaptureKey(InputKey& key) override;
+    void setStatus(const std::string& text) override;
     std::string_view failure() const override { return error; }
 
     TerminalSettings settings;
@@ -56,6 +60,7 @@ struct TerminalPlatform final : Platform {
     bool asking = false;      // the questions are out; their last answer ends the wait
     bool answers = false;     // the terminal answered the attributes query: it answers reports
     bool syncOutput = false;  // it has synchronized output (mode 2026)
+    bool quitReported = false;   // explore mode: the end was told as a quit event
     bool altScreenKnown = false; // GNU screen: whether it has an alternate screen was tried
     bool noAltScreen = false;    // it has none (screen's altscreen off)
     bool repaint = true;      // the next frame clears the screen and is laid out anew
