@@ -67,6 +67,12 @@ bench-window:
 	bench/window_bench.sh $(BUILD_DIR)/texspin assets/s_brivel.pcx 4 $(BUILD_DIR)/tests/screen_check
 	@$(BUILD_DIR)/bench/texspin_bench | sed -n '/^Window picture/,/^$$/p'
 
+# The page in Chromium, each look side by side: the time WebGL takes to draw a shown frame
+# (software WebGL on the processor) and the passes a second, 960 x 720 to 3840 x 2160.
+.PHONY: bench-page
+bench-page: web web-test-deps
+	node bench/page_bench.mjs build-web/texspin.html
+
 # The DOS program: build/dos/TEXSPIN.EXE (32-bit protected mode of its own, no DOS extender)
 # and build/dos/texspin-dos.zip with the texture and a README.TXT.
 .PHONY: dos dos-run bench-dos
@@ -81,6 +87,12 @@ dos:
 DOS_CYCLES ?= 26800
 dos-run: dos
 	scripts/dos-run.sh $(BUILD_DIR)/dos $(DOS_CYCLES) $(ARGS)
+
+# TEXSPIN.EXE's frames per second in DOSBox at 3000, 26800 and 60000 cycles (normal core), the
+# fast paths next to the plain stepping loops compiled the same way.
+bench-dos: dos
+	@cmake --build $(BUILD_DIR) --target texspin_dos_bench
+	bench/dos_bench.py $(BUILD_DIR)/dos/BENCH.EXE assets/s_brivel.pcx
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:

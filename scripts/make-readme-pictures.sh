@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Remakes the pictures in docs/ from a built texspin: the first frame (also at 4:3), a strip of every
-# twelfth frame of a seeded headless run, and two seconds of the same run as a GIF recording.
+# twelfth frame of a seeded headless run, and two seconds of the same run as a GIF recording;
+# and the page in Chromium as the page tests of `make test` took it (build-web/browser.png).
 # Needs ImageMagick's montage.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,3 +22,8 @@ for i in 0 12 24 36 48 60 72 84; do frames+=("$work/$(printf 'frame-%05d.png' "$
 "$texspin" --headless --frames 140 --seed 7 --record "$root/docs/capture.gif" \
     --texture "$root/assets/s_brivel.pcx"
 "$root/scripts/make-explore-pictures.sh" "${1:-build}"
+if [ -f "$root/build-web/browser.png" ]; then
+    cp "$root/build-web/browser.png" "$root/docs/browser.png"
+else
+    echo "no build-web/browser.png (the page tests make it): docs/browser.png left as it is" >&2
+fi

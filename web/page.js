@@ -71,8 +71,14 @@
              canvas.getContext('webgl2', { alpha: false, antialias: false, depth: false,
                                            stencil: false, premultipliedAlpha: false });
     if (!gl || !shaders) return null;
-    var gpu = { gl: gl, looks: {}, texture: gl.createTexture(), corners: gl.createVertexArray() };
+    var gpu = { gl: gl, looks: {}, texture: gl.createTexture(), corners: gl.createVertexArray(),
+                columns: gl.createTexture(), rows: gl.createTexture(), stepsFor: '' };
     if (!addLook(gpu, 'sharp', shaders['sharp.frag'])) return null;
+    [gpu.columns, gpu.rows].forEach(function (steps) {
+      gl.bindTexture(gl.TEXTURE_2D, steps);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+      gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    });
     gl.bindTexture(gl.TEXTURE_2D, gpu.texture);
     gl.texStorage2D(gl.TEXTURE_2D, 1, gl.RGBA8, 320, 200);
     gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
@@ -102,7 +108,7 @@
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return false;
     var uniforms = {};
-    ['u_frame', 'u_picture', 'u_factor', 'u_outputHeight'].forEach(function (uniform) {
+    ['u_frame', 'u_picture', 'u_columns', 'u_rows', 'u_outputHeight'].forEach(function (uniform) {
       uniforms[uniform] = gl.getUniformLocation(program, uniform);
     });
     gpu.looks[name] = { program: program, uniforms: uniforms };
@@ -117,20 +123,46 @@
              factorX: HEAP32[box + 4], factorY: HEAP32[box + 5] };
   }
 
+  // The sharp look's steps of target lines showing source lines, from the program (the
+  // processor's scaler's own), into the texture: 1024 to a row, three 16-bit numbers each.
+  function loadSteps(texture, source, target, factor) {
+    var gl = gpu.gl, rows = Math.max(1, Math.ceil(target / 1024));
+    var address = Module._texspin_axis_steps(source, target, factor) >> 1;
+    var steps = new Uint16Array(1024 * rows * 3);
+    steps.set(HEAPU16.subarray(address, address + 3 * target));
+    gl.bindTexture(gl.TEXTURE_2D, texture);
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 2);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGB16UI, 1024, rows, 0, gl.RGB_INTEGER, gl.UNSIGNED_SHORT,
+                  steps);
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
+  }
+
   // WebGL2: the frame scaled up by the smallest whole factors that reach the picture's size
   // and sampled linearly down to it, in whole numbers in the shader, as the native window
-  // draws it.
+  // draws it; or in the CRT look.
   function drawWebGl(width, height) {
     var gl = gpu.gl, box = pictureBox(width, height);
     var shown = gpu.looks[look] || gpu.looks.sharp, uniforms = shown.uniforms;
+    var stepsFor = [box.width, box.height, box.factorX, box.factorY].join(' ');
+    if (shown === gpu.looks.sharp && gpu.stepsFor !== stepsFor) {
+      loadSteps(gpu.columns, 320, box.width, box.factorX);
+      loadSteps(gpu.rows, 200, box.height, box.factorY);
+      gpu.stepsFor = stepsFor;
+    }
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
     gl.viewport(0, 0, width, height);
     gl.useProgram(shown.program);
     gl.activeTexture(gl.TEXTURE0);
     gl.bindTexture(gl.TEXTURE_2D, gpu.texture);
     gl.uniform1i(uniforms.u_frame, 0);
+    gl.activeTexture(gl.TEXTURE1);
+    gl.bindTexture(gl.TEXTURE_2D, gpu.columns);
+    gl.uniform1i(uniforms.u_columns, 1);
+    gl.activeTexture(gl.TEXTURE2);
+    gl.bindTexture(gl.TEXTURE_2D, gpu.rows);
+    gl.uniform1i(uniforms.u_rows, 2);
+    gl.activeTexture(gl.TEXTURE0);
     gl.uniform4i(uniforms.u_picture, box.x, box.y, box.width, box.height);
-    gl.uniform2i(uniforms.u_factor, box.factorX, box.factorY);
     gl.uniform1i(uniforms.u_outputHeight, height);
     gl.bindVertexArray(gpu.corners);
     gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);

@@ -43,7 +43,7 @@ add_executable(texspin src/app/web_main.cpp)
 add_dependencies(texspin texspin_shaders)
 target_link_libraries(texspin PRIVATE texspin_core texspin_web)
 set_target_properties(texspin PROPERTIES SUFFIX ".html")
-set(web_exported_functions _main,_malloc,_free,_texspin_restart,_texspin_use_texture,_texspin_passes,_texspin_texture_bytes,_texspin_picture_box,_texspin_crt_shader,_texspin_draw_view)
+set(web_exported_functions _main,_malloc,_free,_texspin_restart,_texspin_use_texture,_texspin_passes,_texspin_texture_bytes,_texspin_picture_box,_texspin_crt_shader,_texspin_draw_view,_texspin_axis_steps)
 target_link_options(texspin PRIVATE
   -sSINGLE_FILE=1             # the program inside the page: opens from file:// as well
   -sENVIRONMENT=web

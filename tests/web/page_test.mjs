@@ -6,12 +6,12 @@
 // same loader, and logs nothing on the console. In Chromium it also takes the README's picture
 // of the page.
 import assert from 'node:assert/strict';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { describe, test } from 'node:test';
 
 import {
   assetsDir, canvasFrame, closePage, corpusDir, dropFile, endedShown, expectCanvas, isBlack,
-  messageText, nativeDump, nativeFrame, openPage, passes, runFor, sleep, sourceDir, startHarness,
+  messageText, nativeDump, nativeFrame, openPage, pagePath, passes, runFor, sleep, startHarness,
   until,
 } from './page_harness.mjs';
 
@@ -371,13 +371,15 @@ describe(`${driver.name}: the page on screen`, () => {
     }
   });
 
-  // Chromium's picture only, so that it stays the same picture whatever engines ran.
+  // Chromium's picture only, so that it stays the same picture whatever engines ran. It goes
+  // beside the page in the build (build-web/browser.png), never into the source tree;
+  // scripts/make-readme-pictures.sh copies it into docs/.
   test('the README picture: 1280 x 800', { skip: driver.name !== 'chromium' && 'Chromium takes it' },
        async () => {
     const opened = await openPage(`${origins.file}?seed=7`,
                                   { width: 1280, height: 800, fakeClock: true });
     await runFor(opened.page, 16 * 90);
-    await opened.page.screenshot(join(sourceDir, 'docs', 'browser.png'));
+    await opened.page.screenshot(join(dirname(pagePath), 'browser.png'));
     await closePage(opened);
   });
 });

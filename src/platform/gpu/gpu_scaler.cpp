@@ -2,13 +2,16 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/buffers.h"
 #include "look/crt_shader.h"
+#include "platform/cpu_scaler.h"
 #include "platform/gpu/shader_sources.h"
 
 namespace {
@@ -89,6 +92,30 @@ GLuint makeTexture(int width, int height) {
     return texture;
 }
 
+GLuint makeStepsTexture() {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return texture;
+}
+
+// The steps of the picture's lines into texture, kGpuStepsWide to a row: first, second and
+// weight of each as three 16-bit unsigned integers.
+void loadSteps(GLuint texture, const std::vector<AxisStep>& steps) {
+    static_assert(sizeof(AxisStep) == 3 * sizeof(uint16_t));
+    const int rows =
+        std::max<int>(1, (static_cast<int>(steps.size()) + kGpuStepsWide - 1) / kGpuStepsWide);
+    std::vector<AxisStep> padded(static_cast<std::size_t>(rows) * kGpuStepsWide);
+    std::copy(steps.begin(), steps.end(), padded.begin());
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB16UI, kGpuStepsWide, rows, 0, GL_RGB_INTEGER,
+                 GL_UNSIGNED_SHORT, padded.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 } // namespace
 
 bool startGpuScaler(GpuScaler& s, bool es, std::string& error) {
@@ -104,10 +131,13 @@ bool startGpuScaler(GpuScaler& s, bool es, std::string& error) {
         }
         look.frameAt = glGetUniformLocation(look.program, "u_frame");
         look.pictureAt = glGetUniformLocation(look.program, "u_picture");
-        look.factorAt = glGetUniformLocation(look.program, "u_factor");
+        look.columnsAt = glGetUniformLocation(look.program, "u_columns");
+        look.rowsAt = glGetUniformLocation(look.program, "u_rows");
         look.outputHeightAt = glGetUniformLocation(look.program, "u_outputHeight");
     }
     glGenVertexArrays(1, &s.corners);
+    s.columns = makeStepsTexture();
+    s.rows = makeStepsTexture();
     s.frame = makeTexture(kScreenWidth, kScreenHeight);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glDisable(GL_BLEND);
@@ -128,14 +158,28 @@ void drawGpuPicture(GpuScaler& s, Look which, const PictureLayout& layout, int o
                     int outputHeight, unsigned target) {
     if (!s.started) return;
     const GpuLook& look = s.looks[which == Look::crt ? 1 : 0];
+    if (which == Look::sharp &&
+        (layout.width != s.stepsFor.width || layout.height != s.stepsFor.height ||
+         layout.factorX != s.stepsFor.factorX || layout.factorY != s.stepsFor.factorY)) {
+        // The processor's own steps, so that both make the same bytes.
+        loadSteps(s.columns, axisSteps(kScreenWidth, layout.width, layout.factorX));
+        loadSteps(s.rows, axisSteps(kScreenHeight, layout.height, layout.factorY));
+        s.stepsFor = layout;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, outputWidth, outputHeight);
     glUseProgram(look.program);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, s.frame);
     glUniform1i(look.frameAt, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, s.columns);
+    glUniform1i(look.columnsAt, 1);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, s.rows);
+    glUniform1i(look.rowsAt, 2);
+    glActiveTexture(GL_TEXTURE0);
     glUniform4i(look.pictureAt, layout.x, layout.y, layout.width, layout.height);
-    glUniform2i(look.factorAt, layout.factorX, layout.factorY);
     glUniform1i(look.outputHeightAt, outputHeight);
     glBindVertexArray(s.corners);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
@@ -143,6 +187,8 @@ void drawGpuPicture(GpuScaler& s, Look which, const PictureLayout& layout, int o
 
 void stopGpuScaler(GpuScaler& s) {
     if (s.frame) glDeleteTextures(1, &s.frame);
+    if (s.columns) glDeleteTextures(1, &s.columns);
+    if (s.rows) glDeleteTextures(1, &s.rows);
     if (s.corners) glDeleteVertexArrays(1, &s.corners);
     for (const GpuLook& look : s.looks)
         if (look.program) glDeleteProgram(look.program);

@@ -14,21 +14,27 @@
 // same uniforms, as far as it declares them:
 //   sampler2D u_frame    the frame (texture unit 0), its rows from the top;
 //   ivec4 u_picture      the picture's left, top (rows counted from the top), width, height;
-//   ivec2 u_factor       the layout's whole factors up (0: nearest-neighbour);
+//   usampler2D u_columns, u_rows   the sharp look's steps (texture units 1 and 2): for each
+//                        column and row of the picture its source lines and weight, as the
+//                        processor's scaler makes them (axisSteps), kGpuStepsWide to a row;
 //   int u_outputHeight   the output's height, to count rows from the top by gl_FragCoord;
 // and writes fragColour.
 // The sharp look makes, to the byte, what the processor's scaler (platform/cpu_scaler.h)
 // makes; the CRT look what look/crt_picture.h makes, within 2/255.
 struct GpuLook {
     unsigned program = 0;
-    int frameAt = -1, pictureAt = -1, factorAt = -1, outputHeightAt = -1; // uniform locations
+    int frameAt = -1, pictureAt = -1, columnsAt = -1, rowsAt = -1, outputHeightAt = -1; // uniforms
 };
+
+inline constexpr int kGpuStepsWide = 1024;
 
 struct GpuScaler {
     bool started = false;
-    GpuLook looks[2];     // by Look
-    unsigned corners = 0; // the (empty) vertex array the rectangle is drawn with
-    unsigned frame = 0;   // 320 x 200 RGBA
+    GpuLook looks[2];               // by Look
+    unsigned corners = 0;           // the (empty) vertex array the rectangle is drawn with
+    unsigned frame = 0;             // 320 x 200 RGBA
+    unsigned columns = 0, rows = 0; // the sharp look's steps
+    PictureLayout stepsFor;         // the layout they are for
 };
 
 // Compiles the shaders (es: for an OpenGL ES context, which takes them as they are) and makes

@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "frame/colours.h"
 #include "look/crt_shader.h"
 #include "platform/clock.h"
+#include "platform/cpu_scaler.h"
 #include "platform/picture_layout.h"
 #include "platform/web/web_keys.h"
 
@@ -300,6 +302,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE const int32_t* texspin_picture_box(int width, in
     box[4] = layout.factorX;
     box[5] = layout.factorY;
     return box;
+}
+
+// The sharp look's steps of target lines showing source lines for the page's WebGL2, the
+// processor's scaler's own (axisSteps): first, second and weight of each, 16 bits each.
+extern "C" EMSCRIPTEN_KEEPALIVE const uint16_t* texspin_axis_steps(int source, int target,
+                                                                   int factor) {
+    static std::vector<AxisStep> steps;
+    steps = axisSteps(source, target, factor);
+    return reinterpret_cast<const uint16_t*>(steps.data());
 }
 
 // The CRT look's fragment shader for the page's WebGL2, the window's text in GLSL ES 3.00.
