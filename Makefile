@@ -88,6 +88,12 @@ DOS_CYCLES ?= 26800
 dos-run: dos
 	scripts/dos-run.sh $(BUILD_DIR)/dos $(DOS_CYCLES) $(ARGS)
 
+# TEXSPIN.EXE's frames per second in DOSBox at 3000, 26800 and 60000 cycles (normal core), the
+# fast paths next to the plain stepping loops compiled the same way.
+bench-dos: dos
+	@cmake --build $(BUILD_DIR) --target texspin_dos_bench
+	bench/dos_bench.py $(BUILD_DIR)/dos/BENCH.EXE assets/s_brivel.pcx
+
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	@scripts/install-deps.sh run test sanitize

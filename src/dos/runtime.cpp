@@ -12,7 +12,9 @@ extern "C" {
 
 void* memcpy(void* to, const void* from, size_t n) {
     void* d = to;
-    asm volatile("rep movsb" : "+D"(d), "+S"(from), "+c"(n) : : "memory");
+    size_t words = n / 4, rest = n % 4;
+    asm volatile("rep movsl" : "+D"(d), "+S"(from), "+c"(words) : : "memory");
+    asm volatile("rep movsb" : "+D"(d), "+S"(from), "+c"(rest) : : "memory");
     return to;
 }
 
@@ -27,9 +29,13 @@ void* memmove(void* to, const void* from, size_t n) {
     return to;
 }
 
+// Four bytes a store where it can (the frame's clear is 16000 of them), the rest one by one.
 void* memset(void* to, int value, size_t n) {
     void* d = to;
-    asm volatile("rep stosb" : "+D"(d), "+c"(n) : "a"(value) : "memory");
+    const uint32_t byte = static_cast<uint8_t>(value);
+    size_t words = n / 4, rest = n % 4;
+    asm volatile("rep stosl" : "+D"(d), "+c"(words) : "a"(byte * 0x01010101u) : "memory");
+    asm volatile("rep stosb" : "+D"(d), "+c"(rest) : "a"(byte) : "memory");
     return to;
 }
 
@@ -50,6 +56,11 @@ void* memchr(const void* s, int c, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (p[i] == static_cast<unsigned char>(c)) return const_cast<unsigned char*>(p + i);
     return nullptr;
+}
+
+int strcmp(const char* a, const char* b) {
+    while (*a != 0 && *a == *b) ++a, ++b;
+    return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
 }
 
 size_t strlen(const char* s) {

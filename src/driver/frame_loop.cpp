@@ -42,18 +42,20 @@ void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopCo
     spins.z.speed = spins.z.base + drawRandom(state.random) % 2;
 }
 
-void drawFrame(FrameLoopState& state, int32_t spinX, int32_t spinY, int32_t spinZ) {
+void drawFrame(FrameLoopState& state, int32_t spinX, int32_t spinY, int32_t spinZ,
+               DrawPath path) {
     clearBackBuffer(state.backBuffer);
-    drawScene(state.scene, state.tables, state.render, state.backBuffer, spinX, spinY, spinZ);
+    drawScene(state.scene, state.tables, state.render, state.backBuffer, spinX, spinY, spinZ,
+              path);
     resetOrientation(state.scene);
 }
 
-bool runFramePass(Platform& platform, FrameLoopState& state) {
+bool runFramePass(Platform& platform, FrameLoopState& state, DrawPath path) {
     if (platform.keyWaiting() || !platform.failure().empty()) {
         platform.setVideoMode(kModeText);
         return false;
     }
-    drawFrame(state, state.spins.x.angle, state.spins.y.angle, state.spins.z.angle);
+    drawFrame(state, state.spins.x.angle, state.spins.y.angle, state.spins.z.angle, path);
     platform.presentFrame(state.backBuffer);
     advanceSpins(state.spins, state.random);
     return true;

@@ -57,13 +57,14 @@ void advanceSpins(Spins& spins, RandomState& random);
 // is wrong with it is the caller's.
 void startFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopConfig& config);
 
-// Draws the scene at the spin angles into state.backBuffer as a pass does (cleared first) and
-// puts the orientation back.
-void drawFrame(FrameLoopState& state, int32_t spinX, int32_t spinY, int32_t spinZ);
+// Draws the scene at the spin angles into state.backBuffer as a pass does (cleared first), by
+// the loops of path, and puts the orientation back.
+void drawFrame(FrameLoopState& state, int32_t spinX, int32_t spinY, int32_t spinZ,
+               DrawPath path = DrawPath::fast);
 
 // One pass: key test, then clear, draw, present, reset and advance. Returns false, after
 // going back to the text mode, when a keystroke was waiting or the platform has failed.
-bool runFramePass(Platform& platform, FrameLoopState& state);
+bool runFramePass(Platform& platform, FrameLoopState& state, DrawPath path = DrawPath::fast);
 
 // The demo: start-up, then passes until a keystroke. Returns the exit status, 0.
 int runFrameLoop(Platform& platform, FrameLoopState& state, const FrameLoopConfig& config);

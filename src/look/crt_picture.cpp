@@ -65,26 +65,26 @@ void makeColours(CrtPicture& p, const uint8_t* rgb) {
     }
 }
 
-// The pixel of a column between two source columns: light a keep + light b take (keep + take
-// 1), times the mask (scale: each lane's factor over the full light), encoded; the same as
+// The pixel of a column between two source columns: the lights a and b weighted by keep and
+// take lane by lane (see CrtPicture::Blend), and its square root each byte; the same as
 // encodeLight but without rounding the light in between, and the square root taken in float.
+constexpr float kFullValue = 255.0f * 255.0f;
 #if defined(__SSE2__)
-inline uint32_t blendPixel(const float* a, const float* b, float keep, float take,
-                           const float* scale, uint32_t opaque) {
-    __m128 light = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a), _mm_set1_ps(keep)),
-                              _mm_mul_ps(_mm_loadu_ps(b), _mm_set1_ps(take)));
-    light = _mm_min_ps(_mm_mul_ps(light, _mm_loadu_ps(scale)), _mm_set1_ps(1.0f));
-    const __m128i v = _mm_cvtps_epi32(_mm_mul_ps(_mm_sqrt_ps(light), _mm_set1_ps(255.0f)));
+inline uint32_t blendPixel(const float* a, const float* b, const float* keep, const float* take,
+                           uint32_t opaque) {
+    const __m128 light = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(a), _mm_load_ps(keep)),
+                                    _mm_mul_ps(_mm_loadu_ps(b), _mm_load_ps(take)));
+    const __m128i v = _mm_cvtps_epi32(_mm_sqrt_ps(_mm_min_ps(light, _mm_set1_ps(kFullValue))));
     const __m128i words = _mm_packs_epi32(v, v);
     return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words))) | opaque;
 }
 #else
-inline uint32_t blendPixel(const float* a, const float* b, float keep, float take,
-                           const float* scale, uint32_t opaque) {
+inline uint32_t blendPixel(const float* a, const float* b, const float* keep, const float* take,
+                           uint32_t opaque) {
     uint32_t pixel = opaque;
     for (int i = 0; i < 4; ++i) {
-        const float light = std::min((a[i] * keep + b[i] * take) * scale[i], 1.0f);
-        pixel |= uint32_t(std::lround(255.0f * std::sqrt(light))) << (8 * i);
+        const float light = std::min(a[i] * keep[i] + b[i] * take[i], kFullValue);
+        pixel |= uint32_t(std::lround(std::sqrt(light))) << (8 * i);
     }
     return pixel;
 }
@@ -106,12 +106,6 @@ void prepareCrtPicture(CrtPicture& p, int width, int height, crt::Rect picture,
     p.stripes = picture.width >= crt::kMaskMinWidth ? 3 : 1;
     const int shifts[3] = {format.redShift, format.greenShift, format.blueShift};
     for (int c = 0; c < 3; ++c) p.channelOfByte[(shifts[c] / 8) & 3] = c;
-    for (int s = 0; s < 3; ++s)
-        for (int i = 0; i < 4; ++i)
-            p.maskOfByte[s][i] =
-                p.channelOfByte[i] < 0
-                    ? 0.0f
-                    : float(maskOf(p, s, p.channelOfByte[i]) / (256.0 * double(kFull)));
     for (uint32_t l = 0; l <= kFull; ++l)
         p.encode[l] = static_cast<uint8_t>(std::lround(255.0 * std::sqrt(l / double(kFull))));
 
@@ -121,9 +115,19 @@ void prepareCrtPicture(CrtPicture& p, int width, int height, crt::Rect picture,
         const int stripe = p.stripes == 1 ? 0 : x % 3;
         const int alone = c.weight == 256 ? c.first + 2 : c.first + 1;
         p.columnPixel[std::size_t(x)] = static_cast<uint32_t>(stripe * kRowEntries + alone);
-        if (c.weight != 0 && c.weight != 256)
-            p.blends.push_back({x, c.first + 1, stripe, float(256 - c.weight) / 256.0f,
-                                float(c.weight) / 256.0f});
+        if (c.weight != 0 && c.weight != 256) {
+            CrtPicture::Blend b{x, c.first + 1, {}, {}};
+            for (int i = 0; i < 4; ++i) {
+                const int channel = p.channelOfByte[i];
+                // The light's scale: the mask over 256, the full light, and 255^2.
+                const double scale = channel < 0 ? 0.0
+                                                 : maskOf(p, stripe, channel) / 256.0 / kFull *
+                                                       double(kFullValue);
+                b.keep[i] = float((256 - c.weight) / 256.0 * scale);
+                b.take[i] = float(c.weight / 256.0 * scale);
+            }
+            p.blends.push_back(b);
+        }
     }
 
     // Columns go forward with their source columns, and column x reads first and first + 1:
@@ -198,7 +202,7 @@ void makeRow(CrtPicture& p, const uint8_t* frame, int py, int from, int last) {
         const int ea = entries[b->first], eb = entries[b->first + 1];
         if (ea == eb) continue; // the row's pixel, as written
         out[b->column] = blendPixel(lights + std::size_t(ea) * 4, lights + std::size_t(eb) * 4,
-                                    b->keep, b->take, p.maskOfByte[b->stripe], p.format.opaque);
+                                    b->keep, b->take, p.format.opaque);
     }
 }
 

@@ -31,11 +31,14 @@ struct CrtPicture {
     // source column + 1) of each column showing one source column alone, and the columns that
     // blend two with their weights.
     std::vector<uint32_t> columnPixel;
+    // Each lane of keep and take is the share of first and first + 1 ((256 - weight) / 256,
+    // weight / 256) times the mask's factor of that byte's channel over the full light, times
+    // 255^2: the blend's light is then the square of the byte's value.
     struct Blend {
         int32_t column; // of the picture
         int32_t first;  // source column + 1 (0: black before the frame)
-        int32_t stripe; // the mask's
-        float keep, take; // the shares of first and first + 1: (256 - weight) / 256, weight / 256
+        alignas(16) float keep[4];
+        alignas(16) float take[4];
     };
     std::vector<Blend> blends;
     // The picture's columns that read source column q (from the first to the last), for
@@ -51,11 +54,10 @@ struct CrtPicture {
     std::array<uint8_t, 768> rgb{};
     bool coloursMade = false;
     // An entry's light is kept in the order of the pixel's bytes (lowest first; a byte no
-    // channel goes to has none), as are the mask's factors of each stripe.
+    // channel goes to has none).
     std::vector<float> entryLight;
     std::vector<uint32_t> entryPixel;
     int channelOfByte[4] = {-1, -1, -1, -1};
-    float maskOfByte[3][4]{}; // over 256 x the full light: the blend's scale
     std::vector<uint32_t> rowPixels; // stripes x (kSourceWidth + 2): one row's
     std::vector<uint32_t> line;      // one output row
     // What the output was last drawn from, and where.

@@ -1,15 +1,19 @@
 #!/usr/bin/env python3
 """TEXSPIN.EXE in DOSBox, against the native program.
 
-    dosbox_test.py CASE TEXSPIN.EXE NATIVE_TEXSPIN TEXTURE STUFFKEY.COM
+    dosbox_test.py CASE DOS_BUILD NATIVE_TEXSPIN TEXTURE TOOLS
 
-CASE is one of:
+DOS_BUILD holds TEXSPIN.EXE and FAULTS.EXE, TOOLS the batch files' STUFFKEY.COM (a key into
+the keyboard buffer) and VIDEOMOD.COM (the BIOS's video mode as the exit status). CASE is one of:
   frames    still frames and seed runs, each captured (Ctrl+F5 under Xvfb) and compared with
             the native program's frame to the byte, indices and palette;
   demo      a run without arguments draws frames, a key ends it, text mode is back and the
             key is still in the keyboard buffer;
   messages  --help, unknown options and bad values, and bad textures: the same words as the
-            native program's, and the same exit status.
+            native program's, the same exit status, and text mode back;
+  faults    processor exceptions raised in graphics mode (FAULTS.EXE): text mode back, one
+            line with the vector and the address, status 3; timer interrupts that arrive in
+            protected mode reach the BIOS and are not taken for the double fault on their vector.
 
 DOSBox runs with a configuration of its own, HOME in a scratch folder, the test's folder as
 drive C: and a batch file as the program. Without a display (messages) it runs on SDL's dummy
@@ -132,8 +136,10 @@ exit
         return found[0] if found else None
 
     def key(self, name):
+        # xdotool's status says nothing here: it fails on Xvfb's answer about the input focus
+        # even where the key went through. What the key does is waited for instead.
         subprocess.run(["xdotool", "key", "--window", self.window, name], env=self.env,
-                       stderr=subprocess.DEVNULL, check=True)
+                       stderr=subprocess.DEVNULL)
 
     def capture(self):
         """The next Ctrl+F5 capture, once DOSBox has written it whole. The key goes again while
@@ -177,15 +183,21 @@ exit
 
 
 def status_lines(command, tag):
-    """Batch lines running command, its exit status then written to TAG.RC."""
+    """Batch lines running command, its exit status (0..3, or 19 for mode 13h) then written
+    to TAG.RC."""
     lines = [command]
-    for status in (3, 2, 1):
+    for status in (19, 3, 2, 1):
         lines.append(f"if errorlevel {status} goto {tag}{status}")
     lines += [f"echo 0 > {tag}.RC", f"goto {tag}end"]
-    for status in (3, 2, 1):
+    for status in (19, 3, 2, 1):
         lines += [f":{tag}{status}", f"echo {status} > {tag}.RC", f"goto {tag}end"]
     lines.append(f":{tag}end")
     return lines
+
+
+def read_status(drive, tag):
+    with open(os.path.join(drive, f"{tag.upper()}.RC")) as f:  # DOS's names are upper case
+        return int(f.read().split()[0])
 
 
 def indices_and_colours(image):
@@ -265,7 +277,8 @@ def run_demo(exe_dir, native, texture, work):
     lines = ["TEXSPIN.EXE", "echo ended > ENDED.TXT",
              # The key that ended the demo is still waiting: CHOICE takes it at once.
              "choice /c:kq /n > NUL", "if errorlevel 2 goto gone", "echo left > KEY.TXT",
-             "goto next", ":gone", "echo gone > KEY.TXT", ":next", "choice /c:x /n > NUL"]
+             "goto next", ":gone", "echo gone > KEY.TXT", ":next",
+             "choice /c:x /n > NUL"]  # holds the text screen until the test ends
     xvfb = Xvfb(work)
     box = None
     try:
@@ -294,8 +307,6 @@ def run_demo(exe_dir, native, texture, work):
             if f.read().strip() != "left":
                 fail("the key that ended the demo was not left in the keyboard buffer")
         print("the key that ended it is still in the keyboard buffer")
-        box.key("x")
-        box.wait()
     finally:
         if box:
             box.close()
@@ -309,8 +320,7 @@ def native_message(native, work, args):
     return done.stdout + done.stderr, done.returncode
 
 
-def run_messages(exe_dir, native, texture, work, stuffkey):
-    shutil.copy(stuffkey, os.path.join(exe_dir, "STUFFKEY.COM"))
+def run_messages(exe_dir, native, texture, work):
     os.makedirs(os.path.join(exe_dir, "FOLDER.PCX"))
     with open(os.path.join(exe_dir, "SHORT.PCX"), "wb") as f:
         f.write(b"\x0a\x05\x01")
@@ -345,6 +355,7 @@ def run_messages(exe_dir, native, texture, work, stuffkey):
         lines += status_lines(f"TEXSPIN.EXE {' '.join(args)} > OUT{k}.TXT", f"R{k}")
         if needs_key:
             lines.append("choice /c:k /n > NUL")
+            lines += status_lines("VIDEOMOD.COM", f"M{k}")
     box = DosBox(work, exe_dir, lines)
     try:
         box.wait()
@@ -356,8 +367,9 @@ def run_messages(exe_dir, native, texture, work, stuffkey):
         if b"\n" in raw.replace(b"\r\n", b""):
             fail(f"TEXSPIN.EXE {' '.join(args)}: a line ends without CR LF")
         got = raw.decode("ascii").replace("\r\n", "\n")
-        with open(os.path.join(exe_dir, f"R{k}.RC")) as f:
-            status = int(f.read().split()[0])
+        status = read_status(exe_dir, f"R{k}")
+        if needs_key and read_status(exe_dir, f"M{k}") != 3:
+            fail(f"TEXSPIN.EXE {' '.join(args)}: not back in text mode")
         native_args = args + (["--headless", "--frames", "0"] if needs_key else [])
         if args == ["--help"]:
             if status != 0 or not got.startswith("texspin ") or "--frame X,Y,Z" not in got:
@@ -371,27 +383,63 @@ def run_messages(exe_dir, native, texture, work, stuffkey):
         print(f"TEXSPIN.EXE {' '.join(args)}: {got.strip() or '(nothing)'} (status {status})")
 
 
+# Faults, and the start of the line each one gives.
+FAULTS = [
+    ("gp", "texspin: processor exception 13 (general protection fault, error code 0x0078) at 0x"),
+    ("ud", "texspin: processor exception 6 (invalid opcode) at 0x"),
+    ("de", "texspin: processor exception 0 (divide error) at 0x"),
+    ("irq", "texspin: processor exception 13 (general protection fault, error code 0x0078) at 0x"),
+]
+
+
+def run_faults(exe_dir, work):
+    lines = []
+    for kind, _ in FAULTS:
+        lines += status_lines(f"FAULTS.EXE {kind} > {kind}.TXT", f"R{kind}")
+        lines += status_lines("VIDEOMOD.COM", f"M{kind}")
+    box = DosBox(work, exe_dir, lines)
+    try:
+        box.wait()
+    finally:
+        box.close()
+    line = re.compile(r"[^\n]* at 0x[0-9A-F]{8} in the program; it stopped there\r\n")
+    for kind, start in FAULTS:
+        with open(os.path.join(exe_dir, f"{kind.upper()}.TXT"), "rb") as f:
+            said = f.read().decode("ascii")
+        if not said.startswith(start) or not line.fullmatch(said):
+            fail(f"FAULTS.EXE {kind}: said {said!r}")
+        status, mode = read_status(exe_dir, f"R{kind}"), read_status(exe_dir, f"M{kind}")
+        if status != 3 or mode != 3:
+            fail(f"FAULTS.EXE {kind}: status {status}, video mode {mode}")
+        print(f"FAULTS.EXE {kind}: {said.strip()} (status 3, text mode)")
+
+
 def main():
     if len(sys.argv) != 6:
         print(__doc__)
         sys.exit(2)
-    case, exe, native, texture, stuffkey = sys.argv[1:]
+    case, dos_build, native, texture, tools = sys.argv[1:]
     if not shutil.which("dosbox"):
         skip("DOSBox is not installed")
-    if case != "messages" and not (shutil.which("Xvfb") and shutil.which("xdotool")):
+    if case in ("frames", "demo") and not (shutil.which("Xvfb") and shutil.which("xdotool")):
         skip("Xvfb or xdotool is not installed")
     work = tempfile.mkdtemp(prefix="texspin-dos-")
     try:
         drive = os.path.join(work, "c")
         os.makedirs(drive)
-        shutil.copy(exe, os.path.join(drive, "TEXSPIN.EXE"))
+        for name in ("TEXSPIN.EXE", "FAULTS.EXE"):
+            shutil.copy(os.path.join(dos_build, name), os.path.join(drive, name))
+        for name in ("STUFFKEY.COM", "VIDEOMOD.COM"):
+            shutil.copy(os.path.join(tools, name), os.path.join(drive, name))
         shutil.copy(texture, os.path.join(drive, "S_BRIVEL.PCX"))
         if case == "frames":
             run_frames(drive, native, texture, work)
         elif case == "demo":
             run_demo(drive, native, texture, work)
         elif case == "messages":
-            run_messages(drive, native, texture, work, stuffkey)
+            run_messages(drive, native, texture, work)
+        elif case == "faults":
+            run_faults(drive, work)
         else:
             print(__doc__)
             sys.exit(2)
