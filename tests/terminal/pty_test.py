@@ -280,6 +280,26 @@ def late_answers_are_no_keys():
         t.close()
 
 
+def sixel_images_let_go():
+    """xterm stays slow after sixel images until they are gone: the way out scrolls the
+    alternate screen up past the last image before leaving it (the speed itself is measured
+    by scripts/terminal-matrix.sh)."""
+    t = Terminal(["--terminal=sixel", "--seed", "7", "--texture", texture])
+    try:
+        wait_started(t)
+        wait_output(t, lambda: b"\x1bP0;1;0q" in t.output, "sixel: an image")
+        t.send(b"q")
+        check(t.wait_exit(60) is not None, "sixel: q did not end it")
+        out = bytes(t.output)
+        scroll = out.rfind(b"\x1b[r\x1b[1000S")
+        check(out.rfind(b"\x1bP0;1;0q") < scroll < out.rfind(b"\x1b[?1049l"),
+              f"sixel: the images are not scrolled away before leaving: {out[-200:]!r}")
+        check(t.left() and t.modes_restored(), "sixel: the terminal was not put back")
+    finally:
+        t.kill()
+        t.close()
+
+
 def partial_answers_then_keys():
     """An answer broken off (CSI parameters, an APC string) does not swallow the keys after
     it: a Space after a pause ends the demo, and Ctrl+C at once inside the string. The test
@@ -488,6 +508,7 @@ def fifo_texture():
 
 
 for case in (slow_terminal, never_answers, late_answers_are_no_keys, partial_answers_then_keys,
+             sixel_images_let_go,
              master_closed,
              lambda: signal_ends(signal.SIGHUP, "SIGHUP"),
              lambda: signal_ends(signal.SIGTERM, "SIGTERM"),

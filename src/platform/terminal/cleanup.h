@@ -18,7 +18,7 @@ std::string terminalEnterSequence();
 
 // GNU screen ignores the alternate screen unless its altscreen setting is on (Debian's
 // /etc/screenrc leaves it off). The probe: on the alternate screen the cursor goes to row 2,
-// column 3; leaving it brings back the shell's cursor (column 1, after the Enter that started
+// column 3; leaving it restores the shell's cursor (column 1, after the Enter that started
 // the program) where there is one, and the position report tells which.
 inline constexpr const char* kAltScreenProbe = "\x1b[?1049h\x1b[2;3H\x1b[?1049l\x1b[6n\x1b[?1049h";
 // Whether the position reported after the probe is the one it set.

@@ -27,6 +27,11 @@ int64_t msOf(PaceClock::time_point t) {
 constexpr std::string_view kSyncBegin = "\x1b[?2026h";
 constexpr std::string_view kSyncEnd = "\x1b[?2026l";
 constexpr std::string_view kStatusReport = "\x1b[5n";
+// Sixel: xterm keeps every image drawn on the alternate screen, and a terminal that holds
+// them stays slow for every program after (6-37 times slower) until they are gone; scrolling
+// the alternate screen up past them, before leaving it, lets them go (as a reset would, which
+// would also wipe the shell's screen).
+constexpr std::string_view kSixelLeave = "\x1b[r\x1b[1000S";
 // Explore mode: mouse buttons and moves while down reported (1000, 1002) as SGR reports
 // (1006), and the title saved on the terminal's stack (22) to be put back (23) on leaving.
 constexpr std::string_view kExploreEnter = "\x1b[22;0t\x1b[?1000h\x1b[?1002h\x1b[?1006h";
@@ -140,6 +145,7 @@ void TerminalPlatform::ask() {
 // without an alternate screen (the Linux console, GNU screen with altscreen off) cleared.
 std::string TerminalPlatform::leaveSequence(bool sync) const {
     std::string extra = mode == TerminalMode::kitty ? kittyDeleteSequence() : "";
+    if (mode == TerminalMode::sixel) extra += kSixelLeave;
     if (settings.explore) extra += kExploreLeave;
     return terminalLeaveSequence(sync, extra, environment.term == "linux" || noAltScreen);
 }
