@@ -18,6 +18,10 @@ import subprocess
 import sys
 import tempfile
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "dos"))
+from dosbox_config import dosbox_config  # noqa: E402  (the DOS tests' configuration)
+
 CYCLES = [(3000, "a 386"), (26800, "a 486DX2/66"), (60000, "a Pentium")]
 TICKS_PER_SECOND = 1193182 / 65536  # the PIT's 18.2 Hz
 
@@ -40,25 +44,7 @@ def run(bench, texture, cycles, passes):
         os.makedirs(home)
         config = os.path.join(work, "dosbox.conf")
         with open(config, "w") as f:
-            f.write(f"""[sdl]
-output=surface
-[cpu]
-core=normal
-cycles=fixed {cycles}
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[autoexec]
-mount c "{drive}"
-c:
-call RUN.BAT
-exit
-""")
+            f.write(dosbox_config(drive, cycles=f"fixed {cycles}"))
         env = dict(os.environ, HOME=home, SDL_VIDEODRIVER="dummy")
         subprocess.run(["dosbox", "-conf", config, "-noconsole"], env=env, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

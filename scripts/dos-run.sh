@@ -7,8 +7,8 @@ set -eu
 dir=$1
 cycles=$2
 shift 2
-run="$dir/run"
-mkdir -p "$run"
+run="$(cd "$dir" && pwd)/run"
+mkdir -p "$run/capture"
 cp "$dir/TEXSPIN.EXE" "$run/TEXSPIN.EXE"
 cp "$dir/package/S_BRIVEL.PCX" "$run/S_BRIVEL.PCX"
 cat >"$run/dosbox.conf" <<CONF

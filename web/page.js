@@ -98,13 +98,17 @@
     var gl = gpu.gl;
     function compile(kind, source) {
       var shader = gl.createShader(kind);
+      if (!shader) return null;
       gl.shaderSource(shader, source);
       gl.compileShader(shader);
       return shader;
     }
     var program = gl.createProgram();
-    gl.attachShader(program, compile(gl.VERTEX_SHADER, Module.texspinShaders['quad.vert']));
-    gl.attachShader(program, compile(gl.FRAGMENT_SHADER, fragmentText));
+    var vertex = compile(gl.VERTEX_SHADER, Module.texspinShaders['quad.vert']);
+    var fragment = compile(gl.FRAGMENT_SHADER, fragmentText);
+    if (!program || !vertex || !fragment) return false; // the context is lost
+    gl.attachShader(program, vertex);
+    gl.attachShader(program, fragment);
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return false;
     var uniforms = {};
@@ -320,8 +324,12 @@
   Module.print = showMessage;
   Module.printErr = showMessage;
   Module.onRuntimeInitialized = function () {
+    // A WebGL context lost meanwhile makes nothing: the page then shows sharp alone, and the
+    // program still starts.
+    try {
+      if (gpu) addLook(gpu, 'crt', Module.ccall('texspin_crt_shader', 'string', [], []));
+    } catch (e) {}
     ready = true;
-    if (gpu) addLook(gpu, 'crt', Module.ccall('texspin_crt_shader', 'string', [], []));
     showLookButton();
   };
 

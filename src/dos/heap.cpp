@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::size_t kArenaSize = 64 * 1024;
+constexpr std::size_t kArenaSize = 16 * 1024;
 alignas(16) unsigned char arena[kArenaSize];
 std::size_t used = 0;
 

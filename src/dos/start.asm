@@ -24,7 +24,7 @@ bits 16
 
 %define IDT_ENTRIES 0x78 ; the exceptions, the master PIC at 08h..0Fh, the slave at 70h..77h
 %define RM_STACK_SIZE 4096
-%define PM_STACK_SIZE 65536
+%define PM_STACK_SIZE 32768
 %define EXCEPTION_STACK_SIZE 8192
 
 ; RealModeRegisters (src/dos/real_mode.h): eax ebx ecx edx esi edi ebp (32-bit), ds es flags (16-bit)

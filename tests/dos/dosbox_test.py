@@ -31,6 +31,8 @@ import time
 
 from PIL import Image
 
+from dosbox_config import dosbox_config
+
 SAFETY_NET = 60.0  # seconds: a loaded machine, never a speed figure
 
 
@@ -89,31 +91,7 @@ class DosBox:
             batch.write("@echo off\n" + "\n".join(lines) + "\n")
         config = os.path.join(work, "dosbox.conf")
         with open(config, "w") as c:
-            c.write(f"""[sdl]
-fullscreen=false
-output=surface
-[dosbox]
-captures={self.captures}
-memsize=16
-[render]
-frameskip=0
-[cpu]
-core=normal
-cycles=max
-[mixer]
-nosound=true
-[speaker]
-pcspeaker=false
-[sblaster]
-sbtype=none
-[gus]
-gus=false
-[autoexec]
-mount c "{drive}"
-c:
-call RUN.BAT
-exit
-""")
+            c.write(dosbox_config(drive, captures=self.captures))
         env = dict(os.environ, HOME=home)
         if display:
             env["DISPLAY"] = display

@@ -1,7 +1,8 @@
 // The window's two implementations of each look side by side: for a table of output sizes and
 // frames, the picture OpenGL draws (into a framebuffer of that size, in a hidden window's
 // context: Mesa's llvmpipe under Xvfb) against the processor's. They agree within 2/255 on
-// every channel of every pixel; the sharp look to the byte. One line per case, then PASS.
+// every channel of every pixel; the sharp look to the byte. In an OpenGL 3.3 core context
+// and in an OpenGL ES 3.0 one, each where there is one. One line per case, then PASS.
 //
 //   look_agreement TEXTURE
 //   look_agreement TEXTURE --pictures OUT_DIR
@@ -193,37 +194,51 @@ int main(int argc, char** argv) {
     askForGlFramebuffer();
     SDL_Window* window =
         SDL_CreateWindow("look_agreement", 0, 0, 1, 1, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
-    GlContext gl;
-    std::string error;
-    if (!window || !makeGlContext(window, gl, error)) {
-        std::printf("no OpenGL (%s): skipped\n", window ? error.c_str() : SDL_GetError());
+    if (!window) {
+        std::printf("no OpenGL window (%s): skipped\n", SDL_GetError());
         return 77;
     }
-    GpuScaler gpu;
-    if (!startGpuScaler(gpu, gl.es, error)) {
-        std::fprintf(stderr, "look_agreement: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("OpenGL%s: %s\n", gl.es ? " ES" : "", glRendererName().c_str());
-
+    // Desktop OpenGL's context first, as the window takes it, then OpenGL ES's, which takes
+    // the shaders as they are.
     bool agree = true;
-    for (const Angles angles : kFrames) {
-        renderSingleFrame(*texture, angles.x, angles.y, angles.z, *frame);
-        for (const Size size : kSizes)
-            for (const Look look : kLooks) {
-                const Rgb cpu = processorPicture(look, *frame, palette, size);
-                const Rgb gpuShown = gpuPicture(gpu, look, *frame, palette, size);
-                long differing = 0;
-                std::printf("%s %dx%d frame %d,%d,%d:\n", lookName(look), size.width, size.height,
-                            angles.x, angles.y, angles.z);
-                const int most = compare(cpu, gpuShown, size, differing);
-                std::printf("  largest difference %d/255, %ld pixels differ\n", most, differing);
-                if (most > kTolerance || (look == Look::sharp && most != 0)) agree = false;
-            }
+    int contexts = 0;
+    for (const bool es : {false, true}) {
+        GlContext gl;
+        std::string error;
+        if (!makeGlContext(window, gl, error, es)) {
+            std::printf("no OpenGL%s context (%s)\n", es ? " ES" : "", error.c_str());
+            continue;
+        }
+        ++contexts;
+        GpuScaler gpu;
+        if (!startGpuScaler(gpu, gl.es, error)) {
+            std::fprintf(stderr, "look_agreement: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("OpenGL%s: %s\n", gl.es ? " ES" : "", glRendererName().c_str());
+        for (const Angles angles : kFrames) {
+            renderSingleFrame(*texture, angles.x, angles.y, angles.z, *frame);
+            for (const Size size : kSizes)
+                for (const Look look : kLooks) {
+                    const Rgb cpu = processorPicture(look, *frame, palette, size);
+                    const Rgb gpuShown = gpuPicture(gpu, look, *frame, palette, size);
+                    long differing = 0;
+                    std::printf("%s %dx%d frame %d,%d,%d:\n", lookName(look), size.width,
+                                size.height, angles.x, angles.y, angles.z);
+                    const int most = compare(cpu, gpuShown, size, differing);
+                    std::printf("  largest difference %d/255, %ld pixels differ\n", most,
+                                differing);
+                    if (most > kTolerance || (look == Look::sharp && most != 0)) agree = false;
+                }
+        }
+        stopGpuScaler(gpu);
+        releaseGlContext(gl);
     }
-    stopGpuScaler(gpu);
-    releaseGlContext(gl);
     SDL_DestroyWindow(window);
+    if (contexts == 0) {
+        std::printf("no OpenGL context to draw with: skipped\n");
+        return 77;
+    }
     SDL_Quit();
     std::printf(agree ? "PASS\n" : "FAIL\n");
     return agree ? 0 : 1;

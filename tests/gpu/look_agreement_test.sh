@@ -7,5 +7,7 @@
 set -u
 . "$(dirname "$0")/../sdl/xvfb.sh"
 skip_without_xvfb
+# Mesa's and Xlib's allocations live as long as the program.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 start_xvfb
 "$1" "$2"

@@ -13,13 +13,14 @@ void askForGlFramebuffer() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
-bool makeGlContext(SDL_Window* window, GlContext& gl, std::string& error) {
+bool makeGlContext(SDL_Window* window, GlContext& gl, std::string& error, bool esOnly) {
     releaseGlContext(gl);
     struct Version {
         int profile, major, minor;
     };
     for (const Version v :
          {Version{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, Version{SDL_GL_CONTEXT_PROFILE_ES, 3, 0}}) {
+        if (esOnly && v.profile != SDL_GL_CONTEXT_PROFILE_ES) continue;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, v.profile);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, v.major);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, v.minor);

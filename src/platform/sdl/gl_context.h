@@ -14,8 +14,9 @@ struct GlContext {
 // Before the window: a double-buffered 8-bit RGB framebuffer without depth.
 void askForGlFramebuffer();
 
-// A context for the window, made current; false with the reason in error.
-bool makeGlContext(SDL_Window* window, GlContext& gl, std::string& error);
+// A context for the window, made current (esOnly: OpenGL ES 3.0 alone); false with the reason
+// in error.
+bool makeGlContext(SDL_Window* window, GlContext& gl, std::string& error, bool esOnly = false);
 
 void releaseGlContext(GlContext& gl);
 
