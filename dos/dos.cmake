@@ -62,6 +62,9 @@ add_custom_command(OUTPUT ${TEXSPIN_DOS_DIR}/start.o
   COMMAND ${TEXSPIN_NASM} -f elf32 -o ${TEXSPIN_DOS_DIR}/start.o ${CMAKE_SOURCE_DIR}/src/dos/start.asm
   DEPENDS ${CMAKE_SOURCE_DIR}/src/dos/start.asm
   COMMENT "Assembling the DOS start-up")
+# Programs linked in other folders (the tests') wait for the start-up through this target: a
+# file made in another folder has no rule there.
+add_custom_target(texspin_dos_startup DEPENDS ${TEXSPIN_DOS_DIR}/start.o)
 
 # texspin_dos_program(TARGET FILE.EXE ENTRY.cpp...): a DOS program of the start-up, the objects
 # above and its entry (which defines dosMain), written to build/dos/FILE.EXE.
@@ -79,6 +82,7 @@ function(texspin_dos_program target file)
     COMMAND_EXPAND_LISTS
     COMMENT "Linking build/dos/${file}")
   add_custom_target(${target} DEPENDS ${exe})
+  add_dependencies(${target} texspin_dos_startup)
 endfunction()
 
 texspin_dos_program(texspin_dos TEXSPIN.EXE src/app/dos_main.cpp)
