@@ -116,7 +116,8 @@ if command -v xterm >/dev/null; then
     fi
     if command -v screen >/dev/null && [ -e /etc/screenrc ]; then
         run screen-in-vt340 xterm "${vt340[@]}" -geometry 100x40 -e \
-            screen -c /etc/screenrc
+            screen -S "matrix-$$" -c /etc/screenrc
+        screen -S "matrix-$$" -X quit >/dev/null 2>&1
     fi
 fi
 command -v kitty >/dev/null &&
