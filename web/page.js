@@ -73,9 +73,10 @@
     if (!gl || !shaders) return null;
     var gpu = { gl: gl, looks: {}, texture: gl.createTexture(), corners: gl.createVertexArray(),
                 columns: gl.createTexture(), rows: gl.createTexture(), stepsFor: '',
-                beam: gl.createTexture(), beamFor: -1 };
+                beam: gl.createTexture(), crtColumns: gl.createTexture(),
+                crtRows: gl.createTexture(), crtFor: '' };
     if (!addLook(gpu, 'sharp', shaders['sharp.frag'])) return null;
-    [gpu.columns, gpu.rows, gpu.beam].forEach(function (steps) {
+    [gpu.columns, gpu.rows, gpu.beam, gpu.crtColumns, gpu.crtRows].forEach(function (steps) {
       gl.bindTexture(gl.TEXTURE_2D, steps);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
@@ -113,7 +114,7 @@
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return false;
     var uniforms = {};
-    ['u_frame', 'u_picture', 'u_columns', 'u_rows', 'u_beam',
+    ['u_frame', 'u_picture', 'u_columns', 'u_rows', 'u_beam', 'u_crtColumns', 'u_crtRows',
      'u_outputHeight'].forEach(function (uniform) {
       uniforms[uniform] = gl.getUniformLocation(program, uniform);
     });
@@ -155,14 +156,25 @@
       loadSteps(gpu.rows, 200, box.height, box.factorY);
       gpu.stepsFor = stepsFor;
     }
-    if (shown === gpu.looks.crt && gpu.beamFor !== box.height) {
-      // The beam's light for the picture's height, from the program: 256 floats a row.
+    var crtFor = box.width + ' ' + box.height;
+    if (shown === gpu.looks.crt && gpu.crtFor !== crtFor) {
+      // The CRT look's tables for the picture's size, from the program: the beam's light, 256
+      // floats a row; the columns' and rows', two 16-bit numbers each, 1024 to a row.
       var table = Module._texspin_crt_beam(box.height) >> 2;
       var keys = Module._texspin_crt_beam_rows();
       gl.bindTexture(gl.TEXTURE_2D, gpu.beam);
       gl.texImage2D(gl.TEXTURE_2D, 0, gl.R32F, 256, keys, 0, gl.RED, gl.FLOAT,
                     HEAPF32.subarray(table, table + 256 * keys));
-      gpu.beamFor = box.height;
+      [[gpu.crtColumns, Module._texspin_crt_columns(box.width), box.width],
+       [gpu.crtRows, Module._texspin_crt_rows(box.height), box.height]].forEach(function (t) {
+        var rows = Math.max(1, Math.ceil(t[2] / 1024)), at = t[1] >> 1;
+        gl.bindTexture(gl.TEXTURE_2D, t[0]);
+        gl.pixelStorei(gl.UNPACK_ALIGNMENT, 2);
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RG16I, 1024, rows, 0, gl.RG_INTEGER, gl.SHORT,
+                      HEAP16.subarray(at, at + 2 * 1024 * rows));
+        gl.pixelStorei(gl.UNPACK_ALIGNMENT, 4);
+      });
+      gpu.crtFor = crtFor;
     }
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
     gl.viewport(0, 0, width, height);
@@ -179,6 +191,12 @@
     gl.activeTexture(gl.TEXTURE3);
     gl.bindTexture(gl.TEXTURE_2D, gpu.beam);
     gl.uniform1i(uniforms.u_beam, 3);
+    gl.activeTexture(gl.TEXTURE4);
+    gl.bindTexture(gl.TEXTURE_2D, gpu.crtColumns);
+    gl.uniform1i(uniforms.u_crtColumns, 4);
+    gl.activeTexture(gl.TEXTURE5);
+    gl.bindTexture(gl.TEXTURE_2D, gpu.crtRows);
+    gl.uniform1i(uniforms.u_crtRows, 5);
     gl.activeTexture(gl.TEXTURE0);
     gl.uniform4i(uniforms.u_picture, box.x, box.y, box.width, box.height);
     gl.uniform1i(uniforms.u_outputHeight, height);

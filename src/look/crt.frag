@@ -11,17 +11,15 @@ uniform sampler2D u_frame;
 uniform ivec4 u_picture;
 // The output's height in device pixels: gl_FragCoord counts rows from the bottom.
 uniform int u_outputHeight;
-// The beam's light (0..1) of each channel value 0..255 (across) in each row of a band:
-// row rows (rows - 1) / 2 + row, from the model on the processor (platform/gpu/crt_beam.h).
+// The model's tables for this picture, worked out on the processor (platform/gpu/crt_tables.h):
+// the beam's light (0..1) of each channel value 0..255 (across) in each kind of band row (its
+// key); each of the picture's columns' first source column and the next one's weight; each
+// of its rows' source row and key. The columns and rows lie 1024 to a row of their texture.
 uniform highp sampler2D u_beam;
+uniform highp isampler2D u_crtColumns;
+uniform highp isampler2D u_crtRows;
 
 out vec4 fragColour;
-
-int linesFor(int pictureHeight) {
-    if (pictureHeight >= kMinRowsPerLine * kScanLines) return kScanLines;
-    if (pictureHeight >= kMinRowsPerLine * kSourceHeight) return kSourceHeight;
-    return 0;
-}
 
 // The channel values 0..255 of source pixel (column, row); black beside the frame.
 vec3 sourceAt(int column, int row) {
@@ -29,10 +27,9 @@ vec3 sourceAt(int column, int row) {
     return floor(texelFetch(u_frame, ivec2(column, row), 0).rgb * 255.0 + 0.5);
 }
 
-// The beam's light in row `row` of a band `rows` rows tall, for channel values c: the
-// model's (crt::beamLight), worked out once per picture height into u_beam.
-vec3 beamLight(vec3 c, int row, int rows) {
-    int key = rows * (rows - 1) / 2 + row;
+// The beam's light for channel values c in the kind of band row key: the model's
+// (crt::beamLight).
+vec3 beamLight(vec3 c, int key) {
     ivec3 v = ivec3(c);
     return vec3(texelFetch(u_beam, ivec2(v.r, key), 0).r, texelFetch(u_beam, ivec2(v.g, key), 0).r,
                 texelFetch(u_beam, ivec2(v.b, key), 0).r);
@@ -48,26 +45,15 @@ void main() {
         return;
     }
 
-    // The column: which two source columns, and the weight of the second (in 1/256).
-    int at = ((2 * x + 1) * kSourceWidth + width) * 128 / width;
-    int first = at / 256 - 1;
-    int f = at - (at / 256) * 256;
-    int t = max(kRampMin, (256 * kSourceWidth + width - 1) / width);
-    int w = clamp((256 * f + 640 * t - 32768) / t - 512, 0, 256);
-    w = (w * w * (768 - 2 * w) + 32768) / 65536;
+    // The column: which two source columns, and the weight of the second (in 1/256); the
+    // band: the source row, and the kind of band row.
+    ivec2 column = texelFetch(u_crtColumns, ivec2(x & 1023, x >> 10), 0).xy;
+    ivec2 band = texelFetch(u_crtRows, ivec2(y & 1023, y >> 10), 0).xy;
+    int first = column.x;
+    int w = column.y;
 
-    // The band: the source row, and the row within the band.
-    int lines = linesFor(height);
-    int bands = lines == 0 ? kSourceHeight : lines;
-    int j = (bands * (y + 1) - 1) / height;
-    int top = j * height / bands;
-    int next = (j + 1) * height / bands;
-    int source = j * kSourceHeight / bands;
-    int row = y - top;
-    int rows = lines == 0 ? 1 : next - top;
-
-    vec3 a = beamLight(sourceAt(first, source), row, rows);
-    vec3 b = beamLight(sourceAt(first + 1, source), row, rows);
+    vec3 a = beamLight(sourceAt(first, band.x), band.y);
+    vec3 b = beamLight(sourceAt(first + 1, band.x), band.y);
     vec3 light = (a * float(256 - w) + b * float(w)) / 256.0;
     if (width >= kMaskMinWidth) {
         int stripe = x - (x / 3) * 3;

@@ -12,7 +12,7 @@
 #include "frame/buffers.h"
 #include "look/crt_shader.h"
 #include "platform/cpu_scaler.h"
-#include "platform/gpu/crt_beam.h"
+#include "platform/gpu/crt_tables.h"
 #include "platform/gpu/shader_sources.h"
 
 namespace {
@@ -135,12 +135,16 @@ bool startGpuScaler(GpuScaler& s, bool es, std::string& error) {
         look.columnsAt = glGetUniformLocation(look.program, "u_columns");
         look.rowsAt = glGetUniformLocation(look.program, "u_rows");
         look.beamAt = glGetUniformLocation(look.program, "u_beam");
+        look.crtColumnsAt = glGetUniformLocation(look.program, "u_crtColumns");
+        look.crtRowsAt = glGetUniformLocation(look.program, "u_crtRows");
         look.outputHeightAt = glGetUniformLocation(look.program, "u_outputHeight");
     }
     glGenVertexArrays(1, &s.corners);
     s.columns = makeStepsTexture();
     s.rows = makeStepsTexture();
     s.beam = makeStepsTexture();
+    s.crtColumns = makeStepsTexture();
+    s.crtRows = makeStepsTexture();
     s.frame = makeTexture(kScreenWidth, kScreenHeight);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glDisable(GL_BLEND);
@@ -169,12 +173,22 @@ void drawGpuPicture(GpuScaler& s, Look which, const PictureLayout& layout, int o
         loadSteps(s.rows, axisSteps(kScreenHeight, layout.height, layout.factorY));
         s.stepsFor = layout;
     }
-    if (which == Look::crt && layout.height != s.beamFor) {
+    if (which == Look::crt &&
+        (layout.width != s.crtFor.width || layout.height != s.crtFor.height)) {
         int keys = 0;
-        const std::vector<float> table = crtBeamTable(layout.height, keys);
+        const std::vector<float> beam = crtBeamTable(layout.height, keys);
         glBindTexture(GL_TEXTURE_2D, s.beam);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, 256, keys, 0, GL_RED, GL_FLOAT, table.data());
-        s.beamFor = layout.height;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, 256, keys, 0, GL_RED, GL_FLOAT, beam.data());
+        for (const auto& [texture, table] : {std::pair{s.crtColumns, crtColumnTable(layout.width)},
+                                             std::pair{s.crtRows, crtRowTable(layout.height)}}) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RG16I, kCrtTableWide,
+                         static_cast<GLsizei>(table.size() / (2 * kCrtTableWide)), 0, GL_RG_INTEGER,
+                         GL_SHORT, table.data());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        }
+        s.crtFor = layout;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, outputWidth, outputHeight);
@@ -191,6 +205,12 @@ void drawGpuPicture(GpuScaler& s, Look which, const PictureLayout& layout, int o
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, s.beam);
     glUniform1i(look.beamAt, 3);
+    glActiveTexture(GL_TEXTURE4);
+    glBindTexture(GL_TEXTURE_2D, s.crtColumns);
+    glUniform1i(look.crtColumnsAt, 4);
+    glActiveTexture(GL_TEXTURE5);
+    glBindTexture(GL_TEXTURE_2D, s.crtRows);
+    glUniform1i(look.crtRowsAt, 5);
     glActiveTexture(GL_TEXTURE0);
     glUniform4i(look.pictureAt, layout.x, layout.y, layout.width, layout.height);
     glUniform1i(look.outputHeightAt, outputHeight);
@@ -202,7 +222,8 @@ void stopGpuScaler(GpuScaler& s) {
     if (s.frame) glDeleteTextures(1, &s.frame);
     if (s.columns) glDeleteTextures(1, &s.columns);
     if (s.rows) glDeleteTextures(1, &s.rows);
-    if (s.beam) glDeleteTextures(1, &s.beam);
+    for (GLuint* texture : {&s.beam, &s.crtColumns, &s.crtRows})
+        if (*texture) glDeleteTextures(1, texture);
     if (s.corners) glDeleteVertexArrays(1, &s.corners);
     for (const GpuLook& look : s.looks)
         if (look.program) glDeleteProgram(look.program);

@@ -17,7 +17,8 @@
 //   usampler2D u_columns, u_rows   the sharp look's steps (texture units 1 and 2): for each
 //                        column and row of the picture its source lines and weight, as the
 //                        processor's scaler makes them (axisSteps), kGpuStepsWide to a row;
-//   sampler2D u_beam     the CRT look's beam light (texture unit 3), see crt_beam.h;
+//   sampler2D u_beam, isampler2D u_crtColumns, u_crtRows   the CRT look's tables (texture
+//                        units 3 to 5), see crt_tables.h;
 //   int u_outputHeight   the output's height, to count rows from the top by gl_FragCoord;
 // and writes fragColour.
 // The sharp look makes, to the byte, what the processor's scaler (platform/cpu_scaler.h)
@@ -25,7 +26,7 @@
 struct GpuLook {
     unsigned program = 0;
     int frameAt = -1, pictureAt = -1, columnsAt = -1, rowsAt = -1, beamAt = -1; // uniforms
-    int outputHeightAt = -1;
+    int crtColumnsAt = -1, crtRowsAt = -1, outputHeightAt = -1;
 };
 
 inline constexpr int kGpuStepsWide = 1024;
@@ -37,8 +38,8 @@ struct GpuScaler {
     unsigned frame = 0;             // 320 x 200 RGBA
     unsigned columns = 0, rows = 0; // the sharp look's steps
     PictureLayout stepsFor;         // the layout they are for
-    unsigned beam = 0;              // the CRT look's beam light (platform/gpu/crt_beam.h)
-    int beamFor = -1;               // the picture height it is for
+    unsigned beam = 0, crtColumns = 0, crtRows = 0; // the CRT look's (platform/gpu/crt_tables.h)
+    PictureLayout crtFor;                           // the layout they are for
 };
 
 // Compiles the shaders (es: for an OpenGL ES context, which takes them as they are) and makes

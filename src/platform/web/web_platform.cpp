@@ -12,7 +12,7 @@
 #include "look/crt_shader.h"
 #include "platform/clock.h"
 #include "platform/cpu_scaler.h"
-#include "platform/gpu/crt_beam.h"
+#include "platform/gpu/crt_tables.h"
 #include "platform/picture_layout.h"
 #include "platform/web/web_keys.h"
 
@@ -314,8 +314,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint16_t* texspin_axis_steps(int source, i
     return reinterpret_cast<const uint16_t*>(steps.data());
 }
 
-// The CRT look's beam light for a picture pictureHeight rows tall, for the page's WebGL2
-// (platform/gpu/crt_beam.h): 256 floats a row, texspin_crt_beam_rows() rows.
+// The CRT look's tables for the page's WebGL2 (platform/gpu/crt_tables.h): the beam light
+// for a picture pictureHeight rows tall, 256 floats a row, texspin_crt_beam_rows() rows; the
+// columns' and the rows' tables, two 16-bit numbers an entry in rows of kCrtTableWide.
 namespace {
 int beamRows = 0;
 }
@@ -326,6 +327,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const float* texspin_crt_beam(int pictureHeight)
 }
 extern "C" EMSCRIPTEN_KEEPALIVE int texspin_crt_beam_rows() {
     return beamRows;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* texspin_crt_columns(int pictureWidth) {
+    static std::vector<int16_t> table;
+    table = crtColumnTable(pictureWidth);
+    return table.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const int16_t* texspin_crt_rows(int pictureHeight) {
+    static std::vector<int16_t> table;
+    table = crtRowTable(pictureHeight);
+    return table.data();
 }
 
 // The CRT look's fragment shader for the page's WebGL2, the window's text in GLSL ES 3.00.
