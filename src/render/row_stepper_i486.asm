@@ -64,6 +64,17 @@ section .text.border            ; out of the way of the straight path
 section .text
 %endmacro
 
+; PIXEL uUp, vUp: one pixel.
+%macro PIXEL 2
+    sub edx, ebp
+    sub eax, [L_USLOPE]
+    STEP eax, L_USLOPE, bl, 1, %1
+    sub ecx, [L_VSLOPE]
+    STEP ecx, L_VSLOPE, bh, 128, %2
+    movsb                       ; the texel into the pixel, and on to the next pixel
+    dec esi
+%endmacro
+
 ; ROW name, uUp, vUp
 %macro ROW 3
 global %1
@@ -80,7 +91,8 @@ global %1
     mov [L_VSLOPE], edx
     mov edi, [eax + R_PIXEL]
     mov edx, [eax + R_COUNT]
-    add edx, edi
+    test dl, 1                  ; the count's parity, kept through the loads below
+    lea edx, [edx + edi]
     mov [L_END], edx            ; one past the last pixel
     mov bl, [eax + R_UROOM]
     mov bh, [eax + R_VROOM]
@@ -89,14 +101,11 @@ global %1
     mov ebp, [eax + R_PERX]
     mov ecx, [eax + R_VDIFF]
     mov eax, [eax + R_UDIFF]
+    jnz %%second                ; two pixels a turn: an odd count starts with the second
 %%pixel:
-    sub edx, ebp
-    sub eax, [L_USLOPE]
-    STEP eax, L_USLOPE, bl, 1, %2
-    sub ecx, [L_VSLOPE]
-    STEP ecx, L_VSLOPE, bh, 128, %3
-    movsb                       ; the texel into the pixel, and on to the next pixel
-    dec esi
+    PIXEL %2, %3
+%%second:
+    PIXEL %2, %3
     cmp edi, [L_END]
     jb %%pixel
     add esp, LOCALS
