@@ -3,9 +3,10 @@
 ;
 ; With nothing wrapping, a counter's test "product beyond num" is the sign of their
 ; difference, so a counter keeps only that difference and its slope (the product's slope less
-; num's), and the row's stop is known beforehand as a pixel count. A pixel is then nine
-; instructions when no counter steps: the difference and denom updated, two sign tests, the
-; texel copied. The hot values live in registers:
+; num's), and the row's stop is known beforehand as a pixel count. A pixel is then seven
+; instructions when no counter steps (denom and the two differences updated, two sign tests,
+; the texel copied), and the loop's test comes once every two pixels. The hot values live in
+; registers:
 ;   eax u's difference     ecx v's difference    edx denom
 ;   esi the texel          edi the pixel         ebp denom's perX
 ;   bl, bh the steps u and v have left before the texture's border (at most 127)
