@@ -340,9 +340,8 @@ struct TurnedRow {
 
 TurnedRow turnedRow(const RowStart& s, const TexturePlanes& p) {
     const int64_t sign = s.denom > 0 ? 1 : -1;
-    return TurnedRow{int64_t{s.last} - s.x,        sign * s.uNum,
-                     sign * s.vNum,                sign * s.denom,
-                     sign * p.uNumPlane.perX,      sign * p.vNumPlane.perX,
+    return TurnedRow{int64_t{s.last} - s.x,   sign * s.uNum,           sign * s.vNum,
+                     sign * s.denom,          sign * p.uNumPlane.perX, sign * p.vNumPlane.perX,
                      sign * p.denomPlane.perX};
 }
 
@@ -373,7 +372,8 @@ bool fillRowI486(uint8_t* row, const RowStart& s, const TexturePlanes& p, const 
     const auto within = [](int64_t v) { return v > -kLimit && v < kLimit; };
     const int64_t denomEnd = r.denom - r.xw * r.n;
     if (!within(r.uNum) || !within(r.vNum) || !within(r.uNum - r.xu * r.n) ||
-        !within(r.vNum - r.xv * r.n) || !within(std::max(r.denom, std::abs(denomEnd)) * kTextureSize) ||
+        !within(r.vNum - r.xv * r.n) ||
+        !within(std::max(r.denom, std::abs(denomEnd)) * kTextureSize) ||
         !within(r.xw * kTextureSize) || !within(r.xu) || !within(r.xv))
         return false;
     const int32_t count = pixelsBeforeStop(r, uUp, vUp);
@@ -432,8 +432,8 @@ bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const 
                            const RowStart&, const SceneObject&, const LaneSteps&);
     static constexpr Quick quick[4] = {quickPixels<false, false>, quickPixels<false, true>,
                                        quickPixels<true, false>, quickPixels<true, true>};
-    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](first, count, nums, perXs, num32(r.denom), num32(r.xw),
-                                         s, o, steps[s.denom > 0 ? 1 : 0]);
+    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](first, count, nums, perXs, num32(r.denom), num32(r.xw), s,
+                                         o, steps[s.denom > 0 ? 1 : 0]);
     fillStopPixel(row, s, count, n);
     return true;
 }

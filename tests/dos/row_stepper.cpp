@@ -18,16 +18,16 @@ namespace {
 
 struct Row {
     int32_t left, right;
-    int32_t denom, uNum, vNum;    // at the row's first pixel
-    int32_t perX[3];              // of u, v and denom
+    int32_t denom, uNum, vNum; // at the row's first pixel
+    int32_t perX[3];           // of u, v and denom
     bool uUp, vUp;
     int32_t texWidth, texHeight;
 };
 
 // The plane with perX and value at column x of row 100 (perY 0, so the rows agree).
 PlaneCoefs planeAt(int32_t perX, int32_t value, int32_t x) {
-    const uint32_t base = static_cast<uint32_t>(value) -
-                          static_cast<uint32_t>(perX) * static_cast<uint32_t>(160 - x);
+    const uint32_t base =
+        static_cast<uint32_t>(value) - static_cast<uint32_t>(perX) * static_cast<uint32_t>(160 - x);
     return PlaneCoefs{perX, 0, static_cast<int32_t>(base)};
 }
 
@@ -71,7 +71,7 @@ struct Kinds {
         r.vUp = in(0, 1) != 0;
         r.left = static_cast<int32_t>(in(0, 319));
         r.right = static_cast<int32_t>(in(r.left, 319));
-        if (k % 4 == 0) r.left = 0, r.right = 319;               // full rows
+        if (k % 4 == 0) r.left = 0, r.right = 319; // full rows
         const int64_t sign = in(0, 1) ? 1 : -1;
         // denom's magnitude: near zero, the scene's, up to the 30-bit limit and past it.
         static constexpr int64_t kMagnitudes[] = {4, 2000, 70000, 1 << 22, 1 << 23, INT32_MAX};
@@ -110,7 +110,8 @@ struct Kinds {
             xu = u / in(1, 40) + in(-2, 2);
             xv = v / in(1, 40) + in(-2, 2);
             break;
-        default: break; // the scene's kind of row
+        default:
+            break; // the scene's kind of row
         }
         r.denom = wrap(sign * w);
         r.perX[2] = wrap(sign * xw);
@@ -142,8 +143,8 @@ int main(int argc, char** argv) {
             while (a[x] == b[x]) ++x;
             std::printf("FAIL: case %d (kind %d): pixel %d differs; row %d..%d denom %d u %d v %d "
                         "perX %d %d %d up %d %d texture %dx%d\n",
-                        k, k % 8, x, r.left, r.right, r.denom, r.uNum, r.vNum, r.perX[0],
-                        r.perX[1], r.perX[2], r.uUp, r.vUp, r.texWidth, r.texHeight);
+                        k, k % 8, x, r.left, r.right, r.denom, r.uNum, r.vNum, r.perX[0], r.perX[1],
+                        r.perX[2], r.uUp, r.vUp, r.texWidth, r.texHeight);
             return 1;
         }
     }
