@@ -73,7 +73,8 @@ add_custom_command(OUTPUT ${TEXSPIN_DOS_ROW_STEPPER}
           ${CMAKE_SOURCE_DIR}/src/render/row_stepper_i486.asm
   DEPENDS ${CMAKE_SOURCE_DIR}/src/render/row_stepper_i486.asm
   COMMENT "Assembling the i486 row stepper")
-# Made before any program that links them, whichever folder defines it.
+# Programs linked in other folders (the tests') wait for the assembled objects through this
+# target: a file made in another folder has no rule there.
 add_custom_target(texspin_dos_assembled DEPENDS ${TEXSPIN_DOS_DIR}/start.o ${TEXSPIN_DOS_ROW_STEPPER})
 
 # texspin_dos_program(TARGET FILE.EXE ENTRY.cpp...): a DOS program of the start-up, the objects

@@ -93,7 +93,12 @@ TEST(TerminalSixel, LibsixelDecodesTheFrameInThePalettesColours) {
             encodeTerminalFrame(encoder, seed.frames[f], seed.palette, out);
             const Decoded d = decodeSixel(out);
             ASSERT_EQ(d.width, layout.pixelWidth);
-            ASSERT_EQ(d.height, layout.pixelHeight);
+            // Down to the end of the last cell row, black below the picture.
+            const int cellRows = g.cellHeight > 0 ? layout.rows * g.cellHeight : 0;
+            ASSERT_EQ(d.height, std::max(layout.pixelHeight, cellRows));
+            for (std::size_t i = std::size_t{1} * layout.pixelWidth * layout.pixelHeight;
+                 i < d.rgb.size(); ++i)
+                ASSERT_EQ(d.rgb[i] & 0xFFFFFF, 0u) << i;
             const std::vector<uint8_t> want =
                 scaledFrame(seed.frames[f], layout.pixelWidth, layout.pixelHeight);
             int worst = 0;

@@ -72,9 +72,10 @@
                                            stencil: false, premultipliedAlpha: false });
     if (!gl || !shaders) return null;
     var gpu = { gl: gl, looks: {}, texture: gl.createTexture(), corners: gl.createVertexArray(),
-                columns: gl.createTexture(), rows: gl.createTexture(), stepsFor: '' };
+                columns: gl.createTexture(), rows: gl.createTexture(), stepsFor: '',
+                beam: gl.createTexture(), beamFor: -1 };
     if (!addLook(gpu, 'sharp', shaders['sharp.frag'])) return null;
-    [gpu.columns, gpu.rows].forEach(function (steps) {
+    [gpu.columns, gpu.rows, gpu.beam].forEach(function (steps) {
       gl.bindTexture(gl.TEXTURE_2D, steps);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
       gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
@@ -112,7 +113,8 @@
     gl.linkProgram(program);
     if (!gl.getProgramParameter(program, gl.LINK_STATUS)) return false;
     var uniforms = {};
-    ['u_frame', 'u_picture', 'u_columns', 'u_rows', 'u_outputHeight'].forEach(function (uniform) {
+    ['u_frame', 'u_picture', 'u_columns', 'u_rows', 'u_beam',
+     'u_outputHeight'].forEach(function (uniform) {
       uniforms[uniform] = gl.getUniformLocation(program, uniform);
     });
     gpu.looks[name] = { program: program, uniforms: uniforms };
@@ -153,6 +155,15 @@
       loadSteps(gpu.rows, 200, box.height, box.factorY);
       gpu.stepsFor = stepsFor;
     }
+    if (shown === gpu.looks.crt && gpu.beamFor !== box.height) {
+      // The beam's light for the picture's height, from the program: 256 floats a row.
+      var table = Module._texspin_crt_beam(box.height) >> 2;
+      var keys = Module._texspin_crt_beam_rows();
+      gl.bindTexture(gl.TEXTURE_2D, gpu.beam);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.R32F, 256, keys, 0, gl.RED, gl.FLOAT,
+                    HEAPF32.subarray(table, table + 256 * keys));
+      gpu.beamFor = box.height;
+    }
     gl.bindFramebuffer(gl.FRAMEBUFFER, null);
     gl.viewport(0, 0, width, height);
     gl.useProgram(shown.program);
@@ -165,6 +176,9 @@
     gl.activeTexture(gl.TEXTURE2);
     gl.bindTexture(gl.TEXTURE_2D, gpu.rows);
     gl.uniform1i(uniforms.u_rows, 2);
+    gl.activeTexture(gl.TEXTURE3);
+    gl.bindTexture(gl.TEXTURE_2D, gpu.beam);
+    gl.uniform1i(uniforms.u_beam, 3);
     gl.activeTexture(gl.TEXTURE0);
     gl.uniform4i(uniforms.u_picture, box.x, box.y, box.width, box.height);
     gl.uniform1i(uniforms.u_outputHeight, height);

@@ -11,7 +11,7 @@ target_compile_options(texspin_flags INTERFACE
 file(GLOB_RECURSE web_core_sources CONFIGURE_DEPENDS
   src/math/*.cpp src/render/*.cpp src/frame/*.cpp src/image/*.cpp src/driver/*.cpp
   src/explore/*.cpp
-  src/platform/clock.cpp src/platform/picture_layout.cpp src/platform/cpu_scaler.cpp src/look/*.cpp
+  src/platform/clock.cpp src/platform/picture_layout.cpp src/platform/cpu_scaler.cpp src/platform/gpu/crt_beam.cpp src/look/*.cpp
   src/app/angle_triple.cpp src/app/page_params.cpp src/app/option_values.cpp
   src/app/texture_warning.cpp src/app/whole_number.cpp)
 # Of the program's front only the page's parameters; native only: the PNG writer (libpng) and
@@ -43,7 +43,7 @@ add_executable(texspin src/app/web_main.cpp)
 add_dependencies(texspin texspin_shaders)
 target_link_libraries(texspin PRIVATE texspin_core texspin_web)
 set_target_properties(texspin PROPERTIES SUFFIX ".html")
-set(web_exported_functions _main,_malloc,_free,_texspin_restart,_texspin_use_texture,_texspin_passes,_texspin_texture_bytes,_texspin_picture_box,_texspin_crt_shader,_texspin_draw_view,_texspin_axis_steps)
+set(web_exported_functions _main,_malloc,_free,_texspin_restart,_texspin_use_texture,_texspin_passes,_texspin_texture_bytes,_texspin_picture_box,_texspin_crt_shader,_texspin_draw_view,_texspin_axis_steps,_texspin_crt_beam,_texspin_crt_beam_rows)
 target_link_options(texspin PRIVATE
   -sSINGLE_FILE=1             # the program inside the page: opens from file:// as well
   -sENVIRONMENT=web

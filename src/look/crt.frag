@@ -11,6 +11,9 @@ uniform sampler2D u_frame;
 uniform ivec4 u_picture;
 // The output's height in device pixels: gl_FragCoord counts rows from the bottom.
 uniform int u_outputHeight;
+// The beam's light (0..1) of each channel value 0..255 (across) in each row of a band:
+// row rows (rows - 1) / 2 + row, from the model on the processor (platform/gpu/crt_beam.h).
+uniform highp sampler2D u_beam;
 
 out vec4 fragColour;
 
@@ -20,39 +23,19 @@ int linesFor(int pictureHeight) {
     return 0;
 }
 
-float profile(float d, float s) {
-    float q = 1.0 - (d / s) * (d / s);
-    return q > 0.0 ? q * q : 0.0;
-}
-
-vec3 profile3(float d, vec3 s) {
-    return vec3(profile(d, s.r), profile(d, s.g), profile(d, s.b));
-}
-
 // The channel values 0..255 of source pixel (column, row); black beside the frame.
 vec3 sourceAt(int column, int row) {
     if (column < 0 || column >= kSourceWidth) return vec3(0.0);
     return floor(texelFetch(u_frame, ivec2(column, row), 0).rgb * 255.0 + 0.5);
 }
 
-// The beam's light in row `row` of a band `rows` rows tall, for channel values c: the light
-// times the square of the row's share of the band, flattened where the middle row would pass
-// full light.
+// The beam's light in row `row` of a band `rows` rows tall, for channel values c: the
+// model's (crt::beamLight), worked out once per picture height into u_beam.
 vec3 beamLight(vec3 c, int row, int rows) {
-    vec3 v = c / 255.0;
-    vec3 light = v * v;
-    if (rows < kMinRowsPerLine) return light;
-    vec3 s = kBeamDark + (kBeamBright - kBeamDark) * light;
-    vec3 sum = vec3(0.0);
-    for (int k = 0; k < rows; ++k) sum += profile3(float(abs(2 * k + 1 - rows)) / float(rows), s);
-    vec3 raw = profile3(float(abs(2 * row + 1 - rows)) / float(rows), s) * float(rows) / sum;
-    vec3 peak = profile3(float(rows - (rows / 2) * 2) / float(rows), s) * float(rows) / sum;
-    vec3 flatten = vec3(1.0);
-    for (int i = 0; i < 3; ++i)
-        if (c[i] > 0.0 && peak[i] > 1.0)
-            flatten[i] = min(1.0, (1.0 - v[i]) / (v[i] * (peak[i] - 1.0)));
-    vec3 share = 1.0 + flatten * (raw - 1.0);
-    return min(vec3(1.0), light * share * share);
+    int key = rows * (rows - 1) / 2 + row;
+    ivec3 v = ivec3(c);
+    return vec3(texelFetch(u_beam, ivec2(v.r, key), 0).r, texelFetch(u_beam, ivec2(v.g, key), 0).r,
+                texelFetch(u_beam, ivec2(v.b, key), 0).r);
 }
 
 void main() {

@@ -14,11 +14,7 @@ texture=$2
 memory_mb=$3
 
 . "$(dirname "$0")/../sdl/xvfb.sh"
-skip_without_xvfb
-
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-start_xvfb
+start_window_test
 
 # Whether the .mp4 holds count fragments (or the program making it, pid, has ended).
 has_fragments() {

@@ -16,10 +16,8 @@ texture=$3
 seed=1
 
 . "$(dirname "$0")/xvfb.sh"
-skip_without_xvfb
 command -v xdotool >/dev/null || { echo "xdotool is not installed: skipped"; exit 77; }
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-start_xvfb
+start_window_test
 
 window_name='^texspin: pass'
 start_demo --explore --texture "$texture" --seed "$seed" --fps 10 --scaler nearest \

@@ -16,12 +16,7 @@ python=$3
 seed=3
 
 . "$(dirname "$0")/xvfb.sh"
-skip_without_xvfb
-
-# The windowing libraries keep allocations until exit; they are not ours to report.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-start_xvfb
+start_window_test
 
 demo_options=(--texture "$texture" --seed "$seed" --fps 20)
 

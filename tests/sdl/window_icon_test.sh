@@ -15,11 +15,7 @@ icon=$3
 texture=$4
 
 . "$(dirname "$0")/xvfb.sh"
-skip_without_xvfb
-
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-start_xvfb
+start_window_test
 
 demo_options=(--texture "$texture")
 

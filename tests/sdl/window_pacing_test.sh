@@ -20,11 +20,7 @@ texture=$3
 seed=1
 
 . "$(dirname "$0")/xvfb.sh"
-skip_without_xvfb
-
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-start_xvfb
+start_window_test
 
 # Runs the demo at RATE (passes per second, with the options that ask for it) and checks the
 # frames two screenshots show: forward, and no more than RATE allows.

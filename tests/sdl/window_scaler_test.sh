@@ -14,11 +14,7 @@ texture=$3
 seed=1
 
 . "$(dirname "$0")/xvfb.sh"
-skip_without_xvfb
-
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-start_xvfb
+start_window_test
 
 for scaler in sharp nearest integer; do
     # Ten frames a second keep the frame number small, so the checker finds it quickly.

@@ -17,11 +17,7 @@ texture=$3
 seed=1
 
 . "$(dirname "$0")/xvfb.sh"
-skip_without_xvfb
-
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-
-start_xvfb 1920x1080
+start_window_test 1920x1080
 wm_pid=
 trap 'if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null; fi; cleanup' EXIT
 

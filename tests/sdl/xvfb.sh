@@ -52,6 +52,15 @@ start_xvfb() {
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 }
 
+# The start of a window test: skipped (status 77) without Xvfb, the windowing libraries'
+# allocations kept until exit not reported as leaks (they are not ours), and a private display
+# (WIDTHxHEIGHT as start_xvfb takes it).
+start_window_test() {
+    skip_without_xvfb
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+    start_xvfb "$@"
+}
+
 # Prints the id of the first visible window whose name matches the pattern and, once a demo
 # runs (texspin_pid), that belongs to it, waiting for it up to half a minute (a safety net for
 # a loaded machine); prints nothing when none comes. A demo stopped just before may still

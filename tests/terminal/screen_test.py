@@ -17,6 +17,7 @@ if not shutil.which("tmux") or not shutil.which("screen") or not os.path.exists(
     sys.exit(77)
 os.makedirs(workdir, exist_ok=True)
 socket = f"texspin-screen-{os.getpid()}"
+session = socket  # screen's own session name: screen detaches when tmux goes, so it is quit
 failures = []
 HALF_BLOCK = "\u2580"
 
@@ -85,7 +86,7 @@ def start_demo():
 
 try:
     shell = ("env -i PATH=/usr/bin:/bin HOME=/tmp LANG=C.UTF-8 TERM=screen PS1='PROMPT$ ' "
-             "screen -c /etc/screenrc bash --norc --noprofile")
+             f"screen -S {session} -c /etc/screenrc bash --norc --noprofile")
     tmux("new-session", "-d", "-s", "t", "-x", "100", "-y", "30", shell)
     # Debian's screenrc shows a start-up message until a key is pressed.
     wait_for("screen", lambda: "PROMPT$" in pane_text() or "Press Space" in pane_text())
@@ -117,6 +118,7 @@ try:
     tmux("send-keys", "-t", "t", "q")
     check_left("q after fg")
 finally:
+    subprocess.run(["screen", "-S", session, "-X", "quit"], capture_output=True)
     tmux("kill-server", check=False)
 
 if failures:

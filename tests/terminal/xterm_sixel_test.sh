@@ -62,4 +62,21 @@ done
 kill -0 "$texspin_pid" 2>/dev/null && fail "a key did not end the demo"
 wait "$texspin_pid"
 texspin_pid=
+# Debian's default xterm (TERM=xterm, no COLORTERM) reports a 24-bit colour back: auto takes
+# truecolor, not 16.
+. "$(dirname "$0")/x_terminal.sh"
+env -u COLORTERM TERM=xterm xterm -geometry 80x24 -e sh -c \
+    '"$0" --terminal --verbose --seed 7 --fps 5 --texture "$1" 2>"$2"' \
+    "$texspin" "$texture" "$work/plain.err" 2>"$work/xterm-plain.err" &
+texspin_pid=$!
+plain=$(terminal_window xterm "$texspin_pid")
+[ -n "$plain" ] || fail "no plain xterm window: $(cat "$work/xterm-plain.err")"
+wait_drawn "$plain" "$work/plain.png" || fail "the demo did not draw in the plain xterm"
+press "$plain" q
+wait_gone "$texspin_pid" || fail "q did not end the demo in the plain xterm"
+wait "$texspin_pid"
+texspin_pid=
+cat "$work/plain.err"
+grep -q "terminal mode truecolor (chosen by itself)" "$work/plain.err" ||
+    fail "auto did not choose truecolor in Debian's default xterm"
 echo "xterm sixel: passed"

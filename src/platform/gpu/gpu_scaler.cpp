@@ -12,6 +12,7 @@
 #include "frame/buffers.h"
 #include "look/crt_shader.h"
 #include "platform/cpu_scaler.h"
+#include "platform/gpu/crt_beam.h"
 #include "platform/gpu/shader_sources.h"
 
 namespace {
@@ -133,11 +134,13 @@ bool startGpuScaler(GpuScaler& s, bool es, std::string& error) {
         look.pictureAt = glGetUniformLocation(look.program, "u_picture");
         look.columnsAt = glGetUniformLocation(look.program, "u_columns");
         look.rowsAt = glGetUniformLocation(look.program, "u_rows");
+        look.beamAt = glGetUniformLocation(look.program, "u_beam");
         look.outputHeightAt = glGetUniformLocation(look.program, "u_outputHeight");
     }
     glGenVertexArrays(1, &s.corners);
     s.columns = makeStepsTexture();
     s.rows = makeStepsTexture();
+    s.beam = makeStepsTexture();
     s.frame = makeTexture(kScreenWidth, kScreenHeight);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glDisable(GL_BLEND);
@@ -166,6 +169,13 @@ void drawGpuPicture(GpuScaler& s, Look which, const PictureLayout& layout, int o
         loadSteps(s.rows, axisSteps(kScreenHeight, layout.height, layout.factorY));
         s.stepsFor = layout;
     }
+    if (which == Look::crt && layout.height != s.beamFor) {
+        int keys = 0;
+        const std::vector<float> table = crtBeamTable(layout.height, keys);
+        glBindTexture(GL_TEXTURE_2D, s.beam);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, 256, keys, 0, GL_RED, GL_FLOAT, table.data());
+        s.beamFor = layout.height;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, outputWidth, outputHeight);
     glUseProgram(look.program);
@@ -178,6 +188,9 @@ void drawGpuPicture(GpuScaler& s, Look which, const PictureLayout& layout, int o
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, s.rows);
     glUniform1i(look.rowsAt, 2);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, s.beam);
+    glUniform1i(look.beamAt, 3);
     glActiveTexture(GL_TEXTURE0);
     glUniform4i(look.pictureAt, layout.x, layout.y, layout.width, layout.height);
     glUniform1i(look.outputHeightAt, outputHeight);
@@ -189,6 +202,7 @@ void stopGpuScaler(GpuScaler& s) {
     if (s.frame) glDeleteTextures(1, &s.frame);
     if (s.columns) glDeleteTextures(1, &s.columns);
     if (s.rows) glDeleteTextures(1, &s.rows);
+    if (s.beam) glDeleteTextures(1, &s.beam);
     if (s.corners) glDeleteVertexArrays(1, &s.corners);
     for (const GpuLook& look : s.looks)
         if (look.program) glDeleteProgram(look.program);

@@ -17,13 +17,15 @@
 //   usampler2D u_columns, u_rows   the sharp look's steps (texture units 1 and 2): for each
 //                        column and row of the picture its source lines and weight, as the
 //                        processor's scaler makes them (axisSteps), kGpuStepsWide to a row;
+//   sampler2D u_beam     the CRT look's beam light (texture unit 3), see crt_beam.h;
 //   int u_outputHeight   the output's height, to count rows from the top by gl_FragCoord;
 // and writes fragColour.
 // The sharp look makes, to the byte, what the processor's scaler (platform/cpu_scaler.h)
 // makes; the CRT look what look/crt_picture.h makes, within 2/255.
 struct GpuLook {
     unsigned program = 0;
-    int frameAt = -1, pictureAt = -1, columnsAt = -1, rowsAt = -1, outputHeightAt = -1; // uniforms
+    int frameAt = -1, pictureAt = -1, columnsAt = -1, rowsAt = -1, beamAt = -1; // uniforms
+    int outputHeightAt = -1;
 };
 
 inline constexpr int kGpuStepsWide = 1024;
@@ -35,6 +37,8 @@ struct GpuScaler {
     unsigned frame = 0;             // 320 x 200 RGBA
     unsigned columns = 0, rows = 0; // the sharp look's steps
     PictureLayout stepsFor;         // the layout they are for
+    unsigned beam = 0;              // the CRT look's beam light (platform/gpu/crt_beam.h)
+    int beamFor = -1;               // the picture height it is for
 };
 
 // Compiles the shaders (es: for an OpenGL ES context, which takes them as they are) and makes

@@ -56,6 +56,20 @@ void encodeTerminalSixel(const TerminalLayout& layout, const BackBuffer& frame,
     const int height = layout.pixelHeight;
     if (width <= 0 || height <= 0) return;
     const std::array<uint8_t, 256>& percent = percentTable();
+    // The image reaches down to the end of its last cell row, in the palette's darkest colour
+    // below the picture: mlterm erases the cells under an image in its own background (white
+    // by default), and what the picture leaves of the last row would show it.
+    const int cellHeight = layout.geometry.cellHeight;
+    const int total = cellHeight > 0 && cellHeight <= 1000 && layout.rows > 0
+                          ? std::max(height, std::min(layout.rows * cellHeight, height + 999))
+                          : height;
+    int darkest = 0;
+    for (int c = 1; c < 256; ++c)
+        if (palette[3 * c] + palette[3 * c + 1] + palette[3 * c + 2] <
+            palette[3 * darkest] + palette[3 * darkest + 1] + palette[3 * darkest + 2])
+            darkest = c;
+    static thread_local std::array<uint8_t, kScreenWidth> padLine;
+    padLine.fill(static_cast<uint8_t>(darkest));
 
     // Nearest neighbour: output pixel x shows the frame column its centre falls in.
     static thread_local std::vector<int> sourceColumn;
@@ -77,15 +91,15 @@ void encodeTerminalSixel(const TerminalLayout& layout, const BackBuffer& frame,
     out += "\x1bP0;1;0q\"1;1;";
     appendDecimal(out, static_cast<uint32_t>(width));
     out += ';';
-    appendDecimal(out, static_cast<uint32_t>(height));
+    appendDecimal(out, static_cast<uint32_t>(total));
 
-    for (int band = 0; band * 6 < height; ++band) {
+    for (int band = 0; band * 6 < total; ++band) {
         std::array<const uint8_t*, 6> lines{};
-        const int bandRows = std::min(6, height - band * 6);
+        const int bandRows = std::min(6, total - band * 6);
         for (int k = 0; k < bandRows; ++k) {
             const int64_t y = band * 6 + k;
             const int sy = static_cast<int>((2 * y + 1) * kScreenHeight / (int64_t{2} * height));
-            lines[k] = frame.data() + std::size_t{kScreenWidth} * sy;
+            lines[k] = y < height ? frame.data() + std::size_t{kScreenWidth} * sy : padLine.data();
         }
         int colours = 0;
         for (int x = 0; x < width; ++x) {
@@ -132,7 +146,7 @@ void encodeTerminalSixel(const TerminalLayout& layout, const BackBuffer& frame,
             }
             present[c] = 0;
         }
-        if ((band + 1) * 6 < height) out += '-';
+        if ((band + 1) * 6 < total) out += '-';
     }
     out += "\x1b\\";
 }

@@ -12,6 +12,7 @@
 #include "look/crt_shader.h"
 #include "platform/clock.h"
 #include "platform/cpu_scaler.h"
+#include "platform/gpu/crt_beam.h"
 #include "platform/picture_layout.h"
 #include "platform/web/web_keys.h"
 
@@ -311,6 +312,20 @@ extern "C" EMSCRIPTEN_KEEPALIVE const uint16_t* texspin_axis_steps(int source, i
     static std::vector<AxisStep> steps;
     steps = axisSteps(source, target, factor);
     return reinterpret_cast<const uint16_t*>(steps.data());
+}
+
+// The CRT look's beam light for a picture pictureHeight rows tall, for the page's WebGL2
+// (platform/gpu/crt_beam.h): 256 floats a row, texspin_crt_beam_rows() rows.
+namespace {
+int beamRows = 0;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE const float* texspin_crt_beam(int pictureHeight) {
+    static std::vector<float> table;
+    table = crtBeamTable(pictureHeight, beamRows);
+    return table.data();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE int texspin_crt_beam_rows() {
+    return beamRows;
 }
 
 // The CRT look's fragment shader for the page's WebGL2, the window's text in GLSL ES 3.00.
