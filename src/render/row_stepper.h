@@ -30,10 +30,18 @@ static_assert(offsetof(SteppedRow, count) == 4 && offsetof(SteppedRow, denom) ==
               offsetof(SteppedRow, uDiff) == 20 && offsetof(SteppedRow, vDiff) == 32 &&
               offsetof(SteppedRow, vRoom) == 40 && sizeof(void*) == 4);
 
-// One routine for each pair of directions of u and v.
+// One routine for each pair of counter modes: down (Down: never due at the border, since num
+// stays positive until the stop), up where the counter may come to the border with a step due
+// (Up), and up where it never does (UpFree: num <= size * denom all along the row), which
+// skips the room's test. Only Up reads the room.
 extern "C" {
 void texspinStepRowDownDown(const SteppedRow* row);
 void texspinStepRowDownUp(const SteppedRow* row);
+void texspinStepRowDownUpFree(const SteppedRow* row);
 void texspinStepRowUpDown(const SteppedRow* row);
 void texspinStepRowUpUp(const SteppedRow* row);
+void texspinStepRowUpUpFree(const SteppedRow* row);
+void texspinStepRowUpFreeDown(const SteppedRow* row);
+void texspinStepRowUpFreeUp(const SteppedRow* row);
+void texspinStepRowUpFreeUpFree(const SteppedRow* row);
 }

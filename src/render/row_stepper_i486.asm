@@ -9,7 +9,8 @@
 ; registers:
 ;   eax u's difference     ecx v's difference    edx denom
 ;   esi the texel          edi the pixel         ebp denom's perX
-;   bl, bh the steps u and v have left before the texture's border (at most 127)
+;   bl, bh the steps u and v have left before the texture's border (at most 127), where
+;          a counter may come to the border
 ; and the two slopes and the row's end on the stack.
 
 bits 32
@@ -34,11 +35,23 @@ section .text
 %define L_END    esp + 8
 %define LOCALS   12
 
-; STEP diff, slope, room, texel move, up: the counter's steps after its difference moved.
+; The counter modes.
+%define DOWN 0                  ; steps down; never due at 0, as num stays positive to the stop
+%define UP 1                    ; steps up, and may come to the border with a step due
+%define UP_FREE 2               ; steps up, and never has a step due at the border
+
+; STEP diff, slope, room, texel move, mode: the counter's steps after its difference moved.
 ; Up steps while the difference is negative (product short of num), moving product by +denom;
 ; down while it is positive, moving product by -denom. A counter at the border stays there.
 %macro STEP 5
-%if %5
+%if %5 == DOWN
+    jle %%done
+%%step:
+    sub esi, %4
+    sub dword [%2], ebp
+    sub %1, edx
+    jg %%step
+%elif %5 == UP
     jns %%done
 %%step:
     dec %3
@@ -48,24 +61,24 @@ section .text
     add %1, edx
     js %%step
 %else
-    jle %%done
+    jns %%done
 %%step:
-    dec %3
-    js %%border
-    sub esi, %4
-    sub dword [%2], ebp
-    sub %1, edx
-    jg %%step
+    add esi, %4
+    add dword [%2], ebp
+    add %1, edx
+    js %%step
 %endif
 %%done:
+%if %5 == UP
 section .text.border            ; out of the way of the straight path
 %%border:
     inc %3                      ; back to 0: no room, and the counter stays
     jmp %%done
 section .text
+%endif
 %endmacro
 
-; PIXEL uUp, vUp: one pixel.
+; PIXEL u's mode, v's mode: one pixel.
 %macro PIXEL 2
     sub edx, ebp
     sub eax, [L_USLOPE]
@@ -76,7 +89,7 @@ section .text
     dec esi
 %endmacro
 
-; ROW name, uUp, vUp
+; ROW name, u's mode, v's mode
 %macro ROW 3
 global %1
 %1:
@@ -117,9 +130,14 @@ global %1
     ret
 %endmacro
 
-ROW texspinStepRowDownDown, 0, 0
-ROW texspinStepRowDownUp, 0, 1
-ROW texspinStepRowUpDown, 1, 0
-ROW texspinStepRowUpUp, 1, 1
+ROW texspinStepRowDownDown, DOWN, DOWN
+ROW texspinStepRowDownUp, DOWN, UP
+ROW texspinStepRowDownUpFree, DOWN, UP_FREE
+ROW texspinStepRowUpDown, UP, DOWN
+ROW texspinStepRowUpUp, UP, UP
+ROW texspinStepRowUpUpFree, UP, UP_FREE
+ROW texspinStepRowUpFreeDown, UP_FREE, DOWN
+ROW texspinStepRowUpFreeUp, UP_FREE, UP
+ROW texspinStepRowUpFreeUpFree, UP_FREE, UP_FREE
 
 section .note.GNU-stack noalloc noexec nowrite progbits

@@ -392,10 +392,21 @@ bool fillRowI486(uint8_t* row, const RowStart& s, const TexturePlanes& p, const 
                                  i32(r.denom * vFactor - r.vNum),
                                  i32(r.xw * vFactor - r.xv),
                                  vUp ? o.texHeight - 1 - s.v : s.v};
+        // An up counter whose num stays within size * denom (linear along the row, so at
+        // both ends) never has a step due at the border: its room need not be tested.
+        const auto mode = [&](bool up, int64_t num, int64_t perX, int32_t size) {
+            const auto holds = [&](int64_t t) {
+                return num - perX * t <= size * (r.denom - r.xw * t);
+            };
+            return !up ? 0 : holds(1) && holds(count) ? 2 : 1;
+        };
         using Stepper = void (*)(const SteppedRow*);
-        static constexpr Stepper steppers[4] = {texspinStepRowDownDown, texspinStepRowDownUp,
-                                                texspinStepRowUpDown, texspinStepRowUpUp};
-        steppers[(uUp ? 2 : 0) + (vUp ? 1 : 0)](&stepped);
+        static constexpr Stepper steppers[3][3] = {
+            {texspinStepRowDownDown, texspinStepRowDownUp, texspinStepRowDownUpFree},
+            {texspinStepRowUpDown, texspinStepRowUpUp, texspinStepRowUpUpFree},
+            {texspinStepRowUpFreeDown, texspinStepRowUpFreeUp, texspinStepRowUpFreeUpFree}};
+        steppers[mode(uUp, r.uNum, r.xu, o.texWidth)][mode(vUp, r.vNum, r.xv, o.texHeight)](
+            &stepped);
     }
     fillStopPixel(row, s, count, r.n);
     return true;
