@@ -10,7 +10,9 @@ set(TEXSPIN_DOS_COMPILE_FLAGS
   -fno-threadsafe-statics -fno-use-cxa-atexit -fcf-protection=none
   # ld's binary output resolves references to GNU "unique" symbols (inline constants such as
   # kIdentity) in every object but the one whose copy it keeps to address 0.
-  -fno-gnu-unique)
+  -fno-gnu-unique
+  # The span filler's rows go to the i486 row stepper (src/render/row_stepper_i486.asm).
+  -DTEXSPIN_I486_ROWS)
 
 find_program(TEXSPIN_NASM nasm)
 include(CheckCXXSourceCompiles)
@@ -62,9 +64,18 @@ add_custom_command(OUTPUT ${TEXSPIN_DOS_DIR}/start.o
   COMMAND ${TEXSPIN_NASM} -f elf32 -o ${TEXSPIN_DOS_DIR}/start.o ${CMAKE_SOURCE_DIR}/src/dos/start.asm
   DEPENDS ${CMAKE_SOURCE_DIR}/src/dos/start.asm
   COMMENT "Assembling the DOS start-up")
-# Programs linked in other folders (the tests') wait for the start-up through this target: a
-# file made in another folder has no rule there.
-add_custom_target(texspin_dos_startup DEPENDS ${TEXSPIN_DOS_DIR}/start.o)
+# The i486 row stepper the span filler takes on the x87 (src/render/row_stepper.h), for the DOS
+# programs and the i386 test processes alike.
+set(TEXSPIN_DOS_ROW_STEPPER ${TEXSPIN_DOS_DIR}/row_stepper_i486.o)
+add_custom_command(OUTPUT ${TEXSPIN_DOS_ROW_STEPPER}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${TEXSPIN_DOS_DIR}
+  COMMAND ${TEXSPIN_NASM} -f elf32 -o ${TEXSPIN_DOS_ROW_STEPPER}
+          ${CMAKE_SOURCE_DIR}/src/render/row_stepper_i486.asm
+  DEPENDS ${CMAKE_SOURCE_DIR}/src/render/row_stepper_i486.asm
+  COMMENT "Assembling the i486 row stepper")
+# Programs linked in other folders (the tests') wait for the assembled objects through this
+# target: a file made in another folder has no rule there.
+add_custom_target(texspin_dos_assembled DEPENDS ${TEXSPIN_DOS_DIR}/start.o ${TEXSPIN_DOS_ROW_STEPPER})
 
 # texspin_dos_program(TARGET FILE.EXE ENTRY.cpp...): a DOS program of the start-up, the objects
 # above and its entry (which defines dosMain), written to build/dos/FILE.EXE.
@@ -75,14 +86,16 @@ function(texspin_dos_program target file)
   add_custom_command(OUTPUT ${exe}
     COMMAND ${CMAKE_LINKER} -m elf_i386 --no-warn-rwx-segments
             -T ${CMAKE_SOURCE_DIR}/src/dos/texspin.ld -o ${exe} ${TEXSPIN_DOS_DIR}/start.o
+            ${TEXSPIN_DOS_ROW_STEPPER}
             "$<TARGET_OBJECTS:${target}_entry>" "$<TARGET_OBJECTS:texspin_dos_objects>"
-    DEPENDS ${TEXSPIN_DOS_DIR}/start.o ${target}_entry texspin_dos_objects
+    DEPENDS ${TEXSPIN_DOS_DIR}/start.o ${TEXSPIN_DOS_ROW_STEPPER} ${target}_entry
+            texspin_dos_objects texspin_dos_assembled
             "$<TARGET_OBJECTS:${target}_entry>" "$<TARGET_OBJECTS:texspin_dos_objects>"
             ${CMAKE_SOURCE_DIR}/src/dos/texspin.ld
     COMMAND_EXPAND_LISTS
     COMMENT "Linking build/dos/${file}")
   add_custom_target(${target} DEPENDS ${exe})
-  add_dependencies(${target} texspin_dos_startup)
+  add_dependencies(${target} texspin_dos_assembled)
 endfunction()
 
 texspin_dos_program(texspin_dos TEXSPIN.EXE src/app/dos_main.cpp)

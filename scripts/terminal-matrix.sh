@@ -94,7 +94,11 @@ run() {
     mode=$(sed -n 's/.*terminal mode \([a-z0-9]*\).*/\1/p' "$dir/texspin.err")
     fps=$(sed -n 's/.*: \([0-9.]*\) a second.*/\1/p' "$dir/texspin.err" | cut -c1-4)
     same=no
-    cmp -s "$dir/stty-before" "$dir/stty-after" && same=yes
+    if cmp -s "$dir/stty-before" "$dir/stty-after"; then
+        same=yes
+    elif cmp -s <(sed 1d "$dir/stty-before") <(sed 1d "$dir/stty-after"); then
+        same="yes (its size changed)"
+    fi
     local cpu_demo cpu_term
     cpu_demo=$(awk -v a="$d0" -v b="$d1" -v s="$t0" -v e="$t1" -v k="$ticks" \
         'BEGIN { printf "%.0f", 100 * (b - a) / k / (e - s) }')
@@ -123,6 +127,19 @@ fi
 command -v kitty >/dev/null &&
     run kitty kitty kitty --config NONE -o initial_window_width=800 -o initial_window_height=600
 command -v mlterm >/dev/null && run mlterm mlterm mlterm --geometry 100x40 -e
+# foot is a Wayland terminal: it runs in weston's X11 backend, whose window the screenshots and
+# the key go to (weston's shell may resize foot once, so its stty size can differ).
+if command -v foot >/dev/null && command -v weston >/dev/null; then
+    export XDG_RUNTIME_DIR=$out/xdg
+    mkdir -p "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    weston --backend=x11-backend.so --socket="matrix-$$" --width=1000 --height=800 \
+        >"$out/weston.log" 2>&1 &
+    weston=$!
+    for _ in $(seq 300); do [ -S "$XDG_RUNTIME_DIR/matrix-$$" ] && break; sleep 0.1; done
+    run foot weston env WAYLAND_DISPLAY="matrix-$$" foot
+    kill "$weston" 2>/dev/null
+fi
 
 # xterm's speed: unpaced truecolor in a fresh xterm, then in one that ran sixel first.
 if command -v xterm >/dev/null; then

@@ -18,6 +18,9 @@
 #include "math/floor_div.h"
 #include "render/int32_wrap.h"
 #include "render/planes.h"
+#if defined(TEXSPIN_I486_ROWS)
+#include "render/row_stepper.h"
+#endif
 
 namespace {
 
@@ -327,43 +330,122 @@ void quickPixels(uint8_t* out, int32_t count, const int32_t* num0, const int32_t
 }
 #endif
 
+// The row with denom turned positive (every sign turned where it starts negative), in 64 bits,
+// and its pixels after L.
+struct TurnedRow {
+    int64_t n;
+    int64_t uNum, vNum, denom;
+    int64_t xu, xv, xw;
+};
+
+TurnedRow turnedRow(const RowStart& s, const TexturePlanes& p) {
+    const int64_t sign = s.denom > 0 ? 1 : -1;
+    return TurnedRow{int64_t{s.last} - s.x,   sign * s.uNum,           sign * s.vNum,
+                     sign * s.denom,          sign * p.uNumPlane.perX, sign * p.vNumPlane.perX,
+                     sign * p.denomPlane.perX};
+}
+
+// The pixels the stepping loop fills before its stop (denom reaching zero, or a falling
+// counter's ratio reaching zero), for a row whose values stay within 32 bits.
+int32_t pixelsBeforeStop(const TurnedRow& r, bool uUp, bool vUp) {
+    int64_t stop = firstNotPositive(r.denom, r.xw, r.n);
+    if (!uUp) stop = std::min(stop, firstNotPositive(r.uNum, r.xu, r.n));
+    if (!vUp) stop = std::min(stop, firstNotPositive(r.vNum, r.xv, r.n));
+    return static_cast<int32_t>(std::min(stop - 1, r.n));
+}
+
+// The stop pixel, if the row has one, takes the texel before it.
+void fillStopPixel(uint8_t* row, const RowStart& s, int32_t count, int64_t n) {
+    uint8_t* const first = row + s.x + 1;
+    if (count < n) first[count] = count > 0 ? first[count - 1] : row[s.x];
+}
+
+#if defined(TEXSPIN_I486_ROWS)
+// The stepping loop by the i486 row stepper, for a row whose values all stay within 30 bits
+// (nums, denom times the texture's size, the perX values): then no sum or difference the
+// stepper forms, a product less a num included, leaves 32 bits, and the loop's own 32-bit
+// values never wrap. Returns false, writing nothing, for any other row.
+bool fillRowI486(uint8_t* row, const RowStart& s, const TexturePlanes& p, const SceneObject& o,
+                 bool uUp, bool vUp) {
+    const TurnedRow r = turnedRow(s, p);
+    constexpr int64_t kLimit = int64_t{1} << 30;
+    const auto within = [](int64_t v) { return v > -kLimit && v < kLimit; };
+    const int64_t denomEnd = r.denom - r.xw * r.n;
+    if (!within(r.uNum) || !within(r.vNum) || !within(r.uNum - r.xu * r.n) ||
+        !within(r.vNum - r.xv * r.n) ||
+        !within(std::max(r.denom, std::abs(denomEnd)) * kTextureSize) ||
+        !within(r.xw * kTextureSize) || !within(r.xu) || !within(r.xv))
+        return false;
+    const int32_t count = pixelsBeforeStop(r, uUp, vUp);
+    if (count > 0) {
+        // factor: counter + 1 stepping up, the counter stepping down
+        const int64_t uFactor = uUp ? s.u + 1 : s.u, vFactor = vUp ? s.v + 1 : s.v;
+        const auto i32 = [](int64_t v) { return static_cast<int32_t>(v); };
+        const SteppedRow stepped{row + s.x + 1,
+                                 count,
+                                 o.texels + s.v * kTextureSize + s.u,
+                                 i32(r.denom),
+                                 i32(r.xw),
+                                 i32(r.denom * uFactor - r.uNum),
+                                 i32(r.xw * uFactor - r.xu),
+                                 uUp ? o.texWidth - 1 - s.u : s.u,
+                                 i32(r.denom * vFactor - r.vNum),
+                                 i32(r.xw * vFactor - r.xv),
+                                 vUp ? o.texHeight - 1 - s.v : s.v};
+        // An up counter whose num stays within size * denom (linear along the row, so at
+        // both ends) never has a step due at the border: its room need not be tested.
+        const auto mode = [&](bool up, int64_t num, int64_t perX, int32_t size) {
+            const auto holds = [&](int64_t t) {
+                return num - perX * t <= size * (r.denom - r.xw * t);
+            };
+            return !up ? 0 : holds(1) && holds(count) ? 2 : 1;
+        };
+        using Stepper = void (*)(const SteppedRow*);
+        static constexpr Stepper steppers[3][3] = {
+            {texspinStepRowDownDown, texspinStepRowDownUp, texspinStepRowDownUpFree},
+            {texspinStepRowUpDown, texspinStepRowUpUp, texspinStepRowUpUpFree},
+            {texspinStepRowUpFreeDown, texspinStepRowUpFreeUp, texspinStepRowUpFreeUpFree}};
+        steppers[mode(uUp, r.uNum, r.xu, o.texWidth)][mode(vUp, r.vNum, r.xv, o.texHeight)](
+            &stepped);
+    }
+    fillStopPixel(row, s, count, r.n);
+    return true;
+}
+#endif
+
 // Fills pixels L + 1..R like fillPixels and returns true, or returns false, writing
 // nothing, when the row needs the stepping loop.
 bool fillRowFast(uint8_t* row, const RowStart& s, const TexturePlanes& p, const SceneObject& o,
                  bool uUp, bool vUp, const std::array<LaneSteps, 2>& steps) {
+#if defined(TEXSPIN_I486_ROWS)
+    // The DOS build's one choice: its rows go to the i486 row stepper.
+    return fillRowI486(row, s, p, o, uUp, vUp);
+#endif
     // The float reasoning needs every float operation rounded to float, as SSE does; where
     // the compiler evaluates floats more precisely (x87), the stepping loop does the row.
     if constexpr (FLT_EVAL_METHOD != 0) return false;
-    const int64_t n = int64_t{s.last} - s.x;
-    const int64_t sign = s.denom > 0 ? 1 : -1;
-    const int64_t uNum = sign * s.uNum, vNum = sign * s.vNum, denom = sign * s.denom;
-    const int64_t xu = sign * p.uNumPlane.perX, xv = sign * p.vNumPlane.perX,
-                  xw = sign * p.denomPlane.perX;
+    const TurnedRow r = turnedRow(s, p);
+    const int64_t n = r.n;
     // Every value the stepping loop forms along the row stays within 32 bits: the three planes,
     // and denom and its perX times at most the texture's size.
-    const int64_t denomEnd = denom - xw * n;
-    if (!inInt32(uNum) || !inInt32(vNum) || !inInt32(uNum - xu * n) || !inInt32(vNum - xv * n) ||
-        !inInt32(denomEnd) || !inInt32(std::max(denom, std::abs(denomEnd)) * kTextureSize) ||
-        !inInt32(xw * kTextureSize) || !inInt32(xu) || !inInt32(xv))
+    const int64_t denomEnd = r.denom - r.xw * n;
+    if (!inInt32(r.uNum) || !inInt32(r.vNum) || !inInt32(r.uNum - r.xu * n) ||
+        !inInt32(r.vNum - r.xv * n) || !inInt32(denomEnd) ||
+        !inInt32(std::max(r.denom, std::abs(denomEnd)) * kTextureSize) ||
+        !inInt32(r.xw * kTextureSize) || !inInt32(r.xu) || !inInt32(r.xv))
         return false;
 
-    // The stop: denom reaching zero, or a falling counter's ratio reaching zero.
-    int64_t stop = firstNotPositive(denom, xw, n);
-    if (!uUp) stop = std::min(stop, firstNotPositive(uNum, xu, n));
-    if (!vUp) stop = std::min(stop, firstNotPositive(vNum, xv, n));
-    const auto count = static_cast<int32_t>(std::min(stop - 1, n)); // pixels filled normally
-
+    const int32_t count = pixelsBeforeStop(r, uUp, vUp); // pixels filled normally
     const auto num32 = [](int64_t v) { return static_cast<int32_t>(v); };
-    const int32_t nums[2] = {num32(uNum), num32(vNum)}, perXs[2] = {num32(xu), num32(xv)};
+    const int32_t nums[2] = {num32(r.uNum), num32(r.vNum)}, perXs[2] = {num32(r.xu), num32(r.xv)};
     uint8_t* const first = row + s.x + 1; // pixel t is first[t - 1]
     using Quick = void (*)(uint8_t*, int32_t, const int32_t*, const int32_t*, int32_t, int32_t,
                            const RowStart&, const SceneObject&, const LaneSteps&);
     static constexpr Quick quick[4] = {quickPixels<false, false>, quickPixels<false, true>,
                                        quickPixels<true, false>, quickPixels<true, true>};
-    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](first, count, nums, perXs, num32(denom), num32(xw), s, o,
-                                         steps[sign > 0 ? 1 : 0]);
-    if (count < n) // the stop pixel takes the texel before it
-        first[count] = count > 0 ? first[count - 1] : row[s.x];
+    quick[(uUp ? 2 : 0) + (vUp ? 1 : 0)](first, count, nums, perXs, num32(r.denom), num32(r.xw), s,
+                                         o, steps[s.denom > 0 ? 1 : 0]);
+    fillStopPixel(row, s, count, n);
     return true;
 }
 
