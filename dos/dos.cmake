@@ -117,4 +117,7 @@ add_custom_command(OUTPUT ${TEXSPIN_DOS_DIR}/texspin-dos.zip
           ${CMAKE_SOURCE_DIR}/dos/README.TXT ${CMAKE_SOURCE_DIR}/dos/crlf.cmake
   COMMENT "Packing build/dos/texspin-dos.zip")
 add_custom_target(texspin_dos_zip DEPENDS ${TEXSPIN_DOS_DIR}/texspin-dos.zip)
+# The program is linked by its own target alone: two targets making one file at once in a
+# parallel build would write it together.
+add_dependencies(texspin_dos_zip texspin_dos)
 endif()
