@@ -333,11 +333,23 @@ describe(`${driver.name}: the page on screen`, () => {
     const { page } = opened;
     await until(page, () => window.texspin.passes() > 3, null, 'passes');
     if (await page.evaluate(() => document.fullscreenEnabled)) {
+      // The button moves as full screen comes and goes (in WebKit the window's toolbar goes and
+      // the viewport grows after the change is announced), so it is clicked again only once
+      // the page is laid out for it: the change announced and the viewport the whole window.
+      const viewport = await page.evaluate(() => [innerWidth, innerHeight]);
       await page.click('#fullscreen');
-      await until(page, () => document.fullscreenElement !== null, null, 'full screen');
+      await until(page, () => document.fullscreenElement !== null &&
+                              document.getElementById('fullscreen').textContent ===
+                                'Leave full screen' &&
+                              innerWidth === outerWidth && innerHeight === outerHeight,
+                  null, 'full screen');
       assert.equal(await endedShown(page), false, 'a click is no keystroke');
       await page.click('#fullscreen');
-      await until(page, () => document.fullscreenElement === null, null, 'full screen to end');
+      await until(page, ([width, height]) => document.fullscreenElement === null &&
+                                             document.getElementById('fullscreen').textContent ===
+                                               'Full screen' &&
+                                             innerWidth === width && innerHeight === height,
+                  viewport, 'full screen to end');
     } else {
       assert.equal(await page.evaluate(() => document.getElementById('fullscreen').hidden), true);
     }
