@@ -65,6 +65,10 @@ export const fakeClock = `(() => {
           try {
             callback(refresh);
           } catch (error) {
+            // Thrown again from a timeout, the error reaches the page's error event masked
+            // ("Script error.") in some engines: its own words and stack are noted here first.
+            if (window.pageProblems)
+              window.pageProblems.push('refresh error: ' + (error && error.stack ? error.stack : error));
             setTimeout(() => { throw error; });
           }
         }

@@ -205,7 +205,10 @@ export async function until(page, predicate, arg, what) {
     }
     await sleep(10);
   }
-  assert.fail(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}`);
+  // What went wrong in the page meanwhile, where it says: an error in a refresh stops its loop.
+  const problems = await page.evaluate(() => window.pageProblems || []).catch(() => []);
+  assert.fail(`timed out waiting for ${what}${lastError ? `: ${lastError.message}` : ''}` +
+              (problems.length ? `; the page noted: ${problems.join(' | ')}` : ''));
 }
 
 // A fresh page at the URL, once the program is ready; with fakeClock the page's time moves
