@@ -117,6 +117,13 @@ void loadSteps(GLuint texture, const std::vector<AxisStep>& steps) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
 }
 
+// Puts texture on unit and points the sampler uniform at it.
+void bindTextureUnit(GLint unit, GLuint texture, GLint uniform) {
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glUniform1i(uniform, unit);
+}
+
 } // namespace
 
 bool startGpuScaler(GpuScaler& s, bool es, std::string& error) {
@@ -193,24 +200,12 @@ void drawGpuPicture(GpuScaler& s, Look which, const PictureLayout& layout, int o
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, outputWidth, outputHeight);
     glUseProgram(look.program);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, s.frame);
-    glUniform1i(look.frameAt, 0);
-    glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, s.columns);
-    glUniform1i(look.columnsAt, 1);
-    glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, s.rows);
-    glUniform1i(look.rowsAt, 2);
-    glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, s.beam);
-    glUniform1i(look.beamAt, 3);
-    glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, s.crtColumns);
-    glUniform1i(look.crtColumnsAt, 4);
-    glActiveTexture(GL_TEXTURE5);
-    glBindTexture(GL_TEXTURE_2D, s.crtRows);
-    glUniform1i(look.crtRowsAt, 5);
+    bindTextureUnit(0, s.frame, look.frameAt);
+    bindTextureUnit(1, s.columns, look.columnsAt);
+    bindTextureUnit(2, s.rows, look.rowsAt);
+    bindTextureUnit(3, s.beam, look.beamAt);
+    bindTextureUnit(4, s.crtColumns, look.crtColumnsAt);
+    bindTextureUnit(5, s.crtRows, look.crtRowsAt);
     glActiveTexture(GL_TEXTURE0);
     glUniform4i(look.pictureAt, layout.x, layout.y, layout.width, layout.height);
     glUniform1i(look.outputHeightAt, outputHeight);
